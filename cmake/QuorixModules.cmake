@@ -1,0 +1,18 @@
+# One static library per subsystem folder: the engines and data modules from
+# src/<name>/*.cpp, and a second library with its windows from src/<name>/ui/.
+# New source files are picked up without editing any CMakeLists.
+function(quorix_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;UI_DEPENDS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+
+  file(GLOB engine_sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  add_library(qx_${name} STATIC ${engine_sources})
+  target_include_directories(qx_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(qx_${name} PUBLIC ${ARG_DEPENDS})
+
+  file(GLOB ui_sources CONFIGURE_DEPENDS ${dir}/ui/*.cpp ${dir}/ui/*.h ${dir}/ui/*.ui)
+  if(ui_sources)
+    add_library(qx_${name}_ui STATIC ${ui_sources})
+    target_link_libraries(qx_${name}_ui PUBLIC qx_${name} Qt6::Widgets ${ARG_UI_DEPENDS})
+  endif()
+endfunction()

@@ -1,0 +1,14 @@
+-- Record identifiers for member rows and everything keyed like them.
+
+CREATE GENERATOR GEN_RECORD_ID;
+
+SET TERM ^ ;
+
+CREATE PROCEDURE PR_GETRECORDID
+RETURNS (RECORDID INTEGER)
+AS
+BEGIN
+  RECORDID = GEN_ID(GEN_RECORD_ID, 1);
+END^
+
+SET TERM ; ^

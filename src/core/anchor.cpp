@@ -1,0 +1,1 @@
+int qxCoreAnchor = 0;

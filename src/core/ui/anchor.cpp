@@ -1,0 +1,1 @@
+int qxCoreUiAnchor = 0;

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+
+// Where the database is and who opens it. A name without a host
+// ("/home/club/club.fdb") is opened in-process by the embedded engine; a name
+// with one ("server:/data/club.fdb", "server/3051:/data/club.fdb") reaches a
+// Firebird server with the user and password from the INI file.
+struct ConnectionParams
+{
+    QString database;
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    QString charset = QStringLiteral("UTF8");
+
+    bool isServer() const;
+    // The file part of the name, without the host.
+    QString filePath() const;
+};
+
+// One named Qt SQL connection to a Firebird database, with the transaction
+// state the rest of the program asks about.
+class Connection
+{
+public:
+    explicit Connection(const QString &name = QString());
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    bool open(const ConnectionParams &params, QString *error = nullptr);
+    void close();
+    bool isOpen() const;
+    const ConnectionParams &params() const { return connectionParams; }
+
+    QSqlDatabase database() const;
+    // A query on this connection that delivers NUMERIC values as exact text.
+    QSqlQuery query() const;
+
+    bool inTransaction() const { return transactionOpen; }
+    bool beginTransaction();
+    bool commit();
+    bool rollback();
+    // A unit of work nested in the open transaction failed: the transaction
+    // may no longer be committed.
+    void markRollbackOnly() { rollbackOnly = transactionOpen; }
+
+    // The connection of the main data module, used by the shared helpers.
+    static Connection *defaultConnection();
+    static void setDefault(Connection *connection);
+
+private:
+    QString connectionName;
+    ConnectionParams connectionParams;
+    bool transactionOpen = false;
+    bool rollbackOnly = false;
+};
+
+// A unit of work: begins a transaction, or joins the one already open.
+// The owner commits with commit(); leaving the scope without it rolls back.
+// A joined guard leaves commit and rollback to the owner.
+class Transaction
+{
+public:
+    explicit Transaction(Connection &connection);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isActive() const { return active; }
+    bool ownsTransaction() const { return owner; }
+    bool commit();
+    void rollback();
+    Connection &connection() const { return conn; }
+
+private:
+    Connection &conn;
+    bool owner = false;
+    bool active = false;
+};
+
+// The lines of a Firebird error as the client library reports them.
+QStringList FirebirdErrorLines(const QString &databaseText);
