@@ -1,0 +1,1 @@
+int qxDataAnchor = 0;

@@ -1,0 +1,1 @@
+int qxDataUiAnchor = 0;
