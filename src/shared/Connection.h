@@ -33,6 +33,7 @@ public:
     bool open(const ConnectionParams &params, QString *error = nullptr);
     void close();
     bool isOpen() const;
+    QString name() const { return connectionName; }
     const ConnectionParams &params() const { return connectionParams; }
 
     QSqlDatabase database() const;

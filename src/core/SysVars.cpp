@@ -1,0 +1,144 @@
+#include "SysVars.h"
+
+#include "shared/Connection.h"
+#include "shared/Procedures.h"
+
+#include <QSqlQuery>
+
+namespace {
+
+const QString diversen = QStringLiteral("Diversen");
+
+struct PeriodDefaults
+{
+    const char *letter;
+    const char *name;
+    const char *invoicesPerYear;
+};
+
+constexpr PeriodDefaults periodDefaults[4] = {
+    {"J", "Jaar", "1"},
+    {"H", "Half jaar", "2"},
+    {"K", "Kwartaal", "4"},
+    {"M", "Maand", "12"},
+};
+
+QString periodVariable(tqrxsysteemvar::PeriodKind kind, int period)
+{
+    static const char *words[] = {"PeriodeLetter", "PeriodeNaam", "PeriodeAant"};
+    return QLatin1String(words[int(kind)]) + QString::number(period);
+}
+
+QString periodDefault(tqrxsysteemvar::PeriodKind kind, int period)
+{
+    const PeriodDefaults &d = periodDefaults[period - 1];
+    switch (kind) {
+    case tqrxsysteemvar::PeriodKind::Letter:
+        return QString::fromUtf8(d.letter);
+    case tqrxsysteemvar::PeriodKind::Name:
+        return QString::fromUtf8(d.name);
+    case tqrxsysteemvar::PeriodKind::InvoicesPerYear:
+        return QString::fromUtf8(d.invoicesPerYear);
+    }
+    return QString();
+}
+
+} // namespace
+
+tqrxsysteemvar &SysVars()
+{
+    static tqrxsysteemvar instance;
+    return instance;
+}
+
+std::optional<QString> tqrxsysteemvar::ReadRaw(const QString &category, const QString &name) const
+{
+    Connection *connection = Connection::defaultConnection();
+    if (!connection || !connection->isOpen())
+        return std::nullopt;
+    Transaction transaction(*connection);
+    QSqlQuery query = connection->query();
+    if (!query.prepare(QStringLiteral("EXECUTE PROCEDURE SP_INSTELLINGEN_GET(?, ?)")))
+        return std::nullopt;
+    query.addBindValue(category.toUpper());
+    query.addBindValue(name.toUpper());
+    if (!query.exec() || !query.next())
+        return std::nullopt;
+    const QString value = query.value(0).toString();
+    query.finish();
+    transaction.commit();
+    return value;
+}
+
+QString tqrxsysteemvar::GetRaw(const QString &category, const QString &name) const
+{
+    return ReadRaw(category, name).value_or(QString());
+}
+
+QString tqrxsysteemvar::GetString(const QString &category, const QString &name, const QString &defaultValue) const
+{
+    const QString value = GetRaw(category, name);
+    return value.isEmpty() ? defaultValue : value;
+}
+
+int tqrxsysteemvar::GetInteger(const QString &category, const QString &name, int defaultValue) const
+{
+    bool ok = false;
+    const int value = GetRaw(category, name).toInt(&ok);
+    return ok ? value : defaultValue;
+}
+
+bool tqrxsysteemvar::GetBool(const QString &category, const QString &name, bool defaultValue) const
+{
+    const QString value = GetRaw(category, name);
+    if (value.isEmpty())
+        return defaultValue;
+    return value == QLatin1String("1");
+}
+
+bool tqrxsysteemvar::ValueDiffers(const QString &category, const QString &name, const QString &text) const
+{
+    const std::optional<QString> stored = ReadRaw(category, name);
+    return !stored || *stored != text;
+}
+
+bool tqrxsysteemvar::SetRaw(const QString &category, const QString &name, const QString &text)
+{
+    return ExecuteProcValues(QStringLiteral("SP_INSTELLINGEN_UPD"), {category.toUpper(), name.toUpper(), text});
+}
+
+bool tqrxsysteemvar::SetString(const QString &category, const QString &name, const QString &text)
+{
+    if (!ValueDiffers(category, name, text))
+        return true;
+    return SetRaw(category, name, text);
+}
+
+bool tqrxsysteemvar::SetInteger(const QString &category, const QString &name, int number)
+{
+    return SetString(category, name, QString::number(number));
+}
+
+bool tqrxsysteemvar::SetBool(const QString &category, const QString &name, bool flag)
+{
+    return SetString(category, name, flag ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString tqrxsysteemvar::PeriodSetting(PeriodKind kind, int period, const QString &newValue)
+{
+    if (period < 1 || period > 4)
+        return QString();
+    const QString variable = periodVariable(kind, period);
+    if (newValue.trimmed().isEmpty())
+        return GetString(diversen, variable, periodDefault(kind, period));
+    SetString(diversen, variable, newValue);
+    return newValue;
+}
+
+QString tqrxsysteemvar::ValidPeriodLetters()
+{
+    QString letters;
+    for (int period = 1; period <= 4; ++period)
+        letters += PeriodSetting(PeriodKind::Letter, period);
+    return letters.left(4);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// The system variables: rows (category, name, value) of INSTELLINGEN, shared
+// by every workstation on the database. Nothing is cached: every read asks the
+// database and every write that changes a value goes to it at once. Category
+// and name are matched without regard to case.
+class tqrxsysteemvar
+{
+public:
+    // The stored value; empty when there is none or the read fails.
+    QString GetRaw(const QString &category, const QString &name) const;
+    // The stored value (empty when none), or nothing when the read failed:
+    // for callers that must not mistake an outage for a missing value.
+    std::optional<QString> ReadRaw(const QString &category, const QString &name) const;
+
+    QString GetString(const QString &category, const QString &name, const QString &defaultValue) const;
+    int GetInteger(const QString &category, const QString &name, int defaultValue) const;
+    // Only "1" reads true; a value never written reads as the default.
+    bool GetBool(const QString &category, const QString &name, bool defaultValue) const;
+    bool ValueDiffers(const QString &category, const QString &name, const QString &text) const;
+
+    // Writes return false when the write failed (the error has been shown):
+    // a caller that hands out numbers must stop on it.
+    bool SetRaw(const QString &category, const QString &name, const QString &text);
+    bool SetString(const QString &category, const QString &name, const QString &text);
+    bool SetInteger(const QString &category, const QString &name, int number);
+    bool SetBool(const QString &category, const QString &name, bool flag);
+
+    enum class PeriodKind { Letter = 0, Name = 1, InvoicesPerYear = 2 };
+    // The stored setting of payment period 1..4, or its default; a non-blank
+    // new value is stored first and returned.
+    QString PeriodSetting(PeriodKind kind, int period, const QString &newValue = QString());
+    // The four period letters joined: the valid payment periods.
+    QString ValidPeriodLetters();
+};
+
+// The one system-variables object of the process.
+tqrxsysteemvar &SysVars();

@@ -1,1 +1,0 @@
-int qxCoreAnchor = 0;
