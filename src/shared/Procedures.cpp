@@ -195,6 +195,10 @@ bool ProcedureExists(Connection &connection, const QString &procedure)
 ProcedureResult CallProcedure(Connection &connection, const QString &procedure, const QVariantList &inputs)
 {
     ProcedureResult result;
+    if (!connection.isOpen()) {
+        result.otherError = QStringLiteral("Er is geen verbinding met de database.");
+        return result;
+    }
     const QString name = procedure.trimmed().toUpper();
     const QList<ProcedureParameter> parameters = ProcedureParameters(connection, name);
     if (parameters.isEmpty() && !ProcedureExists(connection, name)) {
