@@ -1,7 +1,24 @@
+#include "core/ui/Startup.h"
+
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    return 0;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quorix, ledenadministratie voor sportverenigingen"));
+    parser.addHelpOption();
+    const QCommandLineOption ini(QStringLiteral("ini"), QStringLiteral("Het INI-bestand met de instellingen."),
+                                 QStringLiteral("bestand"));
+    const QCommandLineOption unattended(QStringLiteral("unattended"),
+                                        QStringLiteral("Meldingen naar standaardfout, vragen beantwoord met Nee."));
+    parser.addOption(ini);
+    parser.addOption(unattended);
+    parser.process(app);
+
+    StartOptions options;
+    options.iniPath = parser.value(ini);
+    options.unattended = parser.isSet(unattended);
+    return RunProgram(options);
 }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class TdmSysteem;
+class TdmToegang;
+
+struct StartOptions
+{
+    QString iniPath; // from --ini; empty for the usual places
+    // Messages go to standard error and questions are answered No, for
+    // scripted runs and checks without a person at the screen.
+    bool unattended = false;
+};
+
+// The application-wide objects and data modules, created in their fixed order
+// and destroyed in the reverse one.
+struct ProgramSession
+{
+    ProgramSession();
+    ~ProgramSession();
+
+    std::unique_ptr<TdmSysteem> dmSysteem;
+    std::unique_ptr<TdmToegang> dmToegang;
+};
+
+// Creates the data modules and opens the database the INI file names. Shows
+// the failure message and returns nothing when that fails.
+std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options);
+
+// The whole start of the program: single-instance guard, start window, data
+// modules, then the message loop. Returns the process exit status.
+int RunProgram(const StartOptions &options);

@@ -1,1 +1,0 @@
-int qxCoreUiAnchor = 0;
