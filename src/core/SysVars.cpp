@@ -1,6 +1,7 @@
 #include "SysVars.h"
 
 #include "shared/Connection.h"
+#include "shared/IniSettings.h"
 #include "shared/Procedures.h"
 
 #include <QSqlQuery>
@@ -39,6 +40,32 @@ QString periodDefault(tqrxsysteemvar::PeriodKind kind, int period)
         return QString::fromUtf8(d.name);
     case tqrxsysteemvar::PeriodKind::InvoicesPerYear:
         return QString::fromUtf8(d.invoicesPerYear);
+    }
+    return QString();
+}
+
+const QString licentie = QStringLiteral("Licentie");
+
+QString clubDataName(tqrxsysteemvar::ClubItem item)
+{
+    using Item = tqrxsysteemvar::ClubItem;
+    switch (item) {
+    case Item::Name:
+        return QStringLiteral("Naam");
+    case Item::Place:
+        return QStringLiteral("Plaats");
+    case Item::CollectionAccount:
+        return QStringLiteral("RekNrLic");
+    case Item::ClubNumber:
+        return QStringLiteral("VerenigingsNr");
+    case Item::PaymentsAccount:
+        return QStringLiteral("RekNrLic1");
+    case Item::Postcode:
+        return QStringLiteral("Postcode");
+    case Item::Address:
+        return QStringLiteral("Adres");
+    case Item::VatNumber:
+        return QStringLiteral("BTWnr");
     }
     return QString();
 }
@@ -122,6 +149,20 @@ bool tqrxsysteemvar::SetInteger(const QString &category, const QString &name, in
 bool tqrxsysteemvar::SetBool(const QString &category, const QString &name, bool flag)
 {
     return SetString(category, name, flag ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QString tqrxsysteemvar::GetClubData(ClubItem item) const
+{
+    if (item == ClubItem::Name)
+        return Ini().vereniging.verenigingsNaam;
+    if (item == ClubItem::Place)
+        return Ini().vereniging.vestigingsPlaats;
+    return GetString(licentie, clubDataName(item), QString());
+}
+
+bool tqrxsysteemvar::SetClubData(ClubItem item, const QString &text)
+{
+    return SetString(licentie, clubDataName(item), text);
 }
 
 QString tqrxsysteemvar::PeriodSetting(PeriodKind kind, int period, const QString &newValue)

@@ -29,6 +29,12 @@ public:
     bool SetInteger(const QString &category, const QString &name, int number);
     bool SetBool(const QString &category, const QString &name, bool flag);
 
+    // The club data. Name and place are read from the INI file; every item is
+    // written to the store.
+    enum class ClubItem { Name, Place, CollectionAccount, ClubNumber, PaymentsAccount, Postcode, Address, VatNumber };
+    QString GetClubData(ClubItem item) const;
+    bool SetClubData(ClubItem item, const QString &text);
+
     enum class PeriodKind { Letter = 0, Name = 1, InvoicesPerYear = 2 };
     // The stored setting of payment period 1..4, or its default; a non-blank
     // new value is stored first and returned.

@@ -3,6 +3,7 @@
 
 #include "core/SysVars.h"
 #include "shared/DatabaseCreator.h"
+#include "shared/IniSettings.h"
 #include "shared/Procedures.h"
 
 #include <QTest>
@@ -46,6 +47,7 @@ private slots:
     void failedWriteIsReported();
     void readFailureIsDistinguishedFromMissing();
     void periodSettings();
+    void clubData();
 };
 
 void TestSysVars::booleanReadsOnlyOneAsTrue_data()
@@ -153,6 +155,21 @@ void TestSysVars::periodSettings()
     QCOMPARE(SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::Letter, 3, "Q"), QString("Q"));
     QCOMPARE(SysVars().GetString("Diversen", "Periodeletter3", QString()), QString("Q"));
     QCOMPARE(SysVars().ValidPeriodLetters(), QString("JHQM"));
+}
+
+void TestSysVars::clubData()
+{
+    TestDatabase db;
+    Ini().vereniging.verenigingsNaam = "V.V. De Spartaan";
+    QVERIFY(SysVars().SetClubData(tqrxsysteemvar::ClubItem::Name, "Oude naam"));
+    QVERIFY(SysVars().SetClubData(tqrxsysteemvar::ClubItem::CollectionAccount, "0123456789"));
+    // Name and place always come from the INI file, though the store has them too.
+    QCOMPARE(SysVars().GetClubData(tqrxsysteemvar::ClubItem::Name), QString("V.V. De Spartaan"));
+    QCOMPARE(SysVars().GetString("Licentie", "Naam", QString()), QString("Oude naam"));
+    QCOMPARE(SysVars().GetClubData(tqrxsysteemvar::ClubItem::CollectionAccount), QString("0123456789"));
+    QCOMPARE(QueryValue(db.connection(), "select WAARDE from INSTELLINGEN where VELD = 'REKNRLIC'").toString(),
+             QString("0123456789"));
+    Ini() = IniSettings();
 }
 
 QTEST_GUILESS_MAIN(TestSysVars)
