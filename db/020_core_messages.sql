@@ -35,3 +35,5 @@ INSERT INTO DBFOUTEN VALUES ('MKDIRFOUT', 'De map @ kon niet worden aangemaakt.'
 INSERT INTO DBFOUTEN VALUES ('NOSPACE', 'Er is niet genoeg vrije ruimte op @.', 'Fout');
 INSERT INTO DBFOUTEN VALUES ('STACKFOUT', 'Er is geen bewaarde toestand van de gegevensverzameling @.', 'Programmafout');
 INSERT INTO DBFOUTEN VALUES ('STACKLEEG', 'Er zijn geen bewaarde toestanden meer (gegevensverzameling @).', 'Programmafout');
+INSERT INTO DBFOUTEN VALUES ('REKNRTEKEN', '"@" is geen geldig rekeningnummer.|Typ alleen cijfers, bij een girorekening eventueel met een P ervoor.|Een IBAN kan in dit veld niet worden opgeslagen.', 'Fout');
+INSERT INTO DBFOUTEN VALUES ('REKNRLANG', 'Een rekeningnummer heeft ten hoogste 10 cijfers.', 'Fout');

@@ -1,6 +1,8 @@
 #include "Procedures.h"
 
+#include "DateRules.h"
 #include "Messages.h"
+#include "NumberRules.h"
 
 #include <QDate>
 #include <QHash>
@@ -69,16 +71,9 @@ bool convertTypedText(const ProcedureParameter &parameter, const QString &text, 
         [[fallthrough]];
     case Float:
     case Double: {
-        if (trimmed.isEmpty()) {
-            *value = 0;
-            return true;
-        }
-        // "1.234,56" and "1234.56" alike; the driver takes the plain form.
+        // "1.234,56" and "1234.56" alike, read by the program's number rule.
         QString plain = trimmed;
-        if (plain.contains(QLatin1Char(',')))
-            plain.remove(QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
-        bool ok = false;
-        plain.toDouble(&ok);
+        const bool ok = NormaliseNumberText(plain, false, false);
         *value = plain;
         return ok;
     }
@@ -90,7 +85,7 @@ bool convertTypedText(const ProcedureParameter &parameter, const QString &text, 
             *value = QVariant(QMetaType(QMetaType::QDate));
             return true;
         }
-        const QDate date = QDate::fromString(trimmed, QStringLiteral("dd-MM-yyyy"));
+        const QDate date = DateFromText(trimmed);
         *value = date;
         return date.isValid();
     }

@@ -3,6 +3,7 @@
 
 #include "shared/DatabaseCreator.h"
 #include "shared/Messages.h"
+#include "shared/Procedures.h"
 
 #include <QFile>
 #include <QTest>
@@ -72,10 +73,10 @@ void TestDatabaseDefinition::storedMessages()
 void TestDatabaseDefinition::settingsKeyIsUniqueWithoutRegardToCase()
 {
     TestDatabase db;
-    QSqlQuery insert = db.connection().query();
-    QVERIFY(insert.exec("EXECUTE PROCEDURE SP_INSTELLINGEN_ADD('Index', 'IndexVelden', 'a')"));
-    QVERIFY(!insert.exec("EXECUTE PROCEDURE SP_INSTELLINGEN_ADD('INDEX', 'indexvelden', 'b')"));
-    QVERIFY(insert.exec("EXECUTE PROCEDURE SP_INSTELLINGEN_UPD('INDEX', 'INDEXVELDEN', 'c')"));
+    ScriptedPrompter prompter;
+    QVERIFY(ExecuteProcValues("SP_INSTELLINGEN_ADD", {"Index", "IndexVelden", "a"}));
+    QVERIFY(!ExecuteProcValues("SP_INSTELLINGEN_ADD", {"INDEX", "indexvelden", "b"}));
+    QVERIFY(ExecuteProcValues("SP_INSTELLINGEN_UPD", {"INDEX", "INDEXVELDEN", "c"}));
     QCOMPARE(QueryValue(db.connection(), "select count(*) from INSTELLINGEN").toInt(), 1);
     QCOMPARE(QueryValue(db.connection(), "select WAARDE from INSTELLINGEN").toString(), QString("c"));
 }
