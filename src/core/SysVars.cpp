@@ -2,6 +2,7 @@
 
 #include "shared/Connection.h"
 #include "shared/IniSettings.h"
+#include "shared/NumberRules.h"
 #include "shared/Procedures.h"
 
 #include <QSqlQuery>
@@ -42,6 +43,14 @@ QString periodDefault(tqrxsysteemvar::PeriodKind kind, int period)
         return QString::fromUtf8(d.invoicesPerYear);
     }
     return QString();
+}
+
+const QString combinatieOla = QStringLiteral("CombinatieOla");
+
+// Decimals are stored with the program's decimal comma, whatever the locale.
+QString decimalText(double number)
+{
+    return QString::number(number, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 const QString licentie = QStringLiteral("Licentie");
@@ -174,6 +183,29 @@ QString tqrxsysteemvar::PeriodSetting(PeriodKind kind, int period, const QString
         return GetString(diversen, variable, periodDefault(kind, period));
     SetString(diversen, variable, newValue);
     return newValue;
+}
+
+double tqrxsysteemvar::ReadLayoutNumber(const QString &name, double defaultValue) const
+{
+    QString text = GetString(combinatieOla, name, decimalText(defaultValue));
+    if (!NormaliseNumberText(text, false, true))
+        return 0;
+    return text.toDouble();
+}
+
+bool tqrxsysteemvar::WriteLayoutNumber(const QString &name, double number)
+{
+    return SetString(combinatieOla, name, decimalText(number));
+}
+
+bool tqrxsysteemvar::ReadLayoutFlag(const QString &name, bool defaultValue) const
+{
+    return GetBool(combinatieOla, name, defaultValue);
+}
+
+bool tqrxsysteemvar::WriteLayoutFlag(const QString &name, bool flag)
+{
+    return SetBool(combinatieOla, name, flag);
 }
 
 QString tqrxsysteemvar::ValidPeriodLetters()

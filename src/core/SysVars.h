@@ -39,6 +39,14 @@ public:
     // The stored setting of payment period 1..4, or its default; a non-blank
     // new value is stored first and returned.
     QString PeriodSetting(PeriodKind kind, int period, const QString &newValue = QString());
+    // Numbers and flags of the combined-form layouts, in category
+    // "CombinatieOla". A stored number that is no number shows "GetalFout"
+    // and reads as 0.
+    double ReadLayoutNumber(const QString &name, double defaultValue) const;
+    bool WriteLayoutNumber(const QString &name, double number);
+    bool ReadLayoutFlag(const QString &name, bool defaultValue) const;
+    bool WriteLayoutFlag(const QString &name, bool flag);
+
     // The four period letters joined: the valid payment periods.
     QString ValidPeriodLetters();
 };

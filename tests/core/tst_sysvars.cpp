@@ -48,6 +48,7 @@ private slots:
     void readFailureIsDistinguishedFromMissing();
     void periodSettings();
     void clubData();
+    void layoutNumbers();
 };
 
 void TestSysVars::booleanReadsOnlyOneAsTrue_data()
@@ -170,6 +171,21 @@ void TestSysVars::clubData()
     QCOMPARE(QueryValue(db.connection(), "select WAARDE from INSTELLINGEN where VELD = 'REKNRLIC'").toString(),
              QString("0123456789"));
     Ini() = IniSettings();
+}
+
+void TestSysVars::layoutNumbers()
+{
+    TestDatabase db;
+    ScriptedPrompter prompter;
+    QCOMPARE(SysVars().ReadLayoutNumber("Kenmerk1X", 1.5), 1.5);
+    QVERIFY(SysVars().WriteLayoutNumber("Kenmerk1X", 12.25));
+    QCOMPARE(SysVars().GetString("CombinatieOla", "Kenmerk1X", QString()), QString("12,25"));
+    QCOMPARE(SysVars().ReadLayoutNumber("Kenmerk1X", 1.5), 12.25);
+    QVERIFY(SysVars().SetString("CombinatieOla", "Kenmerk1Y", "twaalf"));
+    QCOMPARE(SysVars().ReadLayoutNumber("Kenmerk1Y", 3), 0.0);
+    QCOMPARE(prompter.texts(), QStringList{"\"twaalf\" is geen geldig getal."});
+    QVERIFY(SysVars().WriteLayoutFlag("VastePaginaLengte", true));
+    QVERIFY(SysVars().ReadLayoutFlag("VastePaginaLengte", false));
 }
 
 QTEST_GUILESS_MAIN(TestSysVars)

@@ -94,8 +94,8 @@ bool tformplace::eventFilter(QObject *watched, QEvent *event)
 void tformplace::restore()
 {
     placed = placedWidget();
-    section = window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
-                                             : window->objectName();
+    section =
+        window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className()) : window->objectName();
     if (placed != window)
         placed->installEventFilter(this);
     notePlacement();
@@ -109,7 +109,10 @@ void tformplace::restore()
     int top = savedNumber(file, section, topKey, placed->y(), reference.height() + 1);
     int width = savedNumber(file, section, widthKey, placed->width(), reference.width() + 1);
     int height = savedNumber(file, section, heightKey, placed->height(), reference.height() + 1);
-    if (reference.width() < left || reference.height() < top || left < 0 || top < 0) {
+    // A section without a size is damaged: it would make the window one
+    // pixel larger than the area, so it is centred like a missing one.
+    const bool sizeMissing = !file.hasKey(section, widthKey) || !file.hasKey(section, heightKey);
+    if (reference.width() < left || reference.height() < top || left < 0 || top < 0 || sizeMissing) {
         width = placed->width();
         height = placed->height();
         left = (reference.width() - width) / 2;
