@@ -102,7 +102,9 @@ QString usage()
 {
     QString text = QStringLiteral("Gebruik: quorix-cli [--ini BESTAND] OPDRACHT [opties]\n\nOpdrachten:\n");
     for (const CliCommand &command : commands())
-        text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(command.name), -18).arg(QString::fromUtf8(command.summary));
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromLatin1(command.name), -18)
+                    .arg(QString::fromUtf8(command.summary));
     text += QStringLiteral("\n'quorix-cli OPDRACHT --help' beschrijft een opdracht.");
     return text;
 }

@@ -1,8 +1,8 @@
 #include "Connection.h"
 
 #include <QAtomicInt>
-#include <QSqlError>
 #include <QRegularExpression>
+#include <QSqlError>
 
 namespace {
 Connection *defaultConn = nullptr;
@@ -38,8 +38,7 @@ QString ConnectionParams::filePath() const
 
 Connection::Connection(const QString &name)
     : connectionName(name.isEmpty() ? uniqueConnectionName() : name)
-{
-}
+{}
 
 Connection::~Connection()
 {

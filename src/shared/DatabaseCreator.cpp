@@ -127,9 +127,9 @@ bool CreateEmptyDatabase(const ConnectionParams &params, QString *error)
             *error = QStringLiteral("Het bestand %1 bestaat al; het wordt niet overschreven.").arg(params.filePath());
         return false;
     }
-    const QString sql = QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8")
-                            .arg(quotedSqlText(params.database.trimmed()), quotedSqlText(params.user),
-                                 quotedSqlText(params.password));
+    const QString sql =
+        QStringLiteral("CREATE DATABASE %1 USER %2 PASSWORD %3 PAGE_SIZE 16384 DEFAULT CHARACTER SET UTF8")
+            .arg(quotedSqlText(params.database.trimmed()), quotedSqlText(params.user), quotedSqlText(params.password));
     const QByteArray statement = sql.toUtf8();
     ISC_STATUS_ARRAY status = {};
     isc_db_handle db = 0;

@@ -90,8 +90,8 @@ bool convertTypedText(const ProcedureParameter &parameter, const QString &text, 
         return date.isValid();
     }
     case Time: {
-        const QTime time = QTime::fromString(trimmed, trimmed.size() > 5 ? QStringLiteral("hh:mm:ss")
-                                                                          : QStringLiteral("hh:mm"));
+        const QTime time =
+            QTime::fromString(trimmed, trimmed.size() > 5 ? QStringLiteral("hh:mm:ss") : QStringLiteral("hh:mm"));
         *value = time;
         return trimmed.isEmpty() || time.isValid();
     }
@@ -117,8 +117,7 @@ void showCallError(const ProcedureResult &result)
         Prompter::current().plain(result.otherError);
 }
 
-bool runAndReport(const QString &procedure, const QVariantList &inputs, Transaction *transaction,
-                  QVariantMap *outputs)
+bool runAndReport(const QString &procedure, const QVariantList &inputs, Transaction *transaction, QVariantMap *outputs)
 {
     Connection *connection = transaction ? &transaction->connection() : Connection::defaultConnection();
     if (!connection) {
@@ -162,17 +161,17 @@ QList<ProcedureParameter> ProcedureParameters(Connection &connection, const QStr
         return *cached;
 
     QSqlQuery query = connection.query();
-    query.prepare(QStringLiteral(
-        "SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$PARAMETER_TYPE, f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE "
-        "FROM RDB$PROCEDURE_PARAMETERS p JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
-        "WHERE p.RDB$PROCEDURE_NAME = ? ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER"));
+    query.prepare(
+        QStringLiteral("SELECT TRIM(p.RDB$PARAMETER_NAME), p.RDB$PARAMETER_TYPE, f.RDB$FIELD_TYPE, f.RDB$FIELD_SCALE "
+                       "FROM RDB$PROCEDURE_PARAMETERS p JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = p.RDB$FIELD_SOURCE "
+                       "WHERE p.RDB$PROCEDURE_NAME = ? ORDER BY p.RDB$PARAMETER_TYPE, p.RDB$PARAMETER_NUMBER"));
     query.addBindValue(name);
     QList<ProcedureParameter> parameters;
     if (!query.exec())
         return parameters;
     while (query.next())
-        parameters << ProcedureParameter{query.value(0).toString(), query.value(1).toInt() == 1,
-                                         query.value(2).toInt(), query.value(3).toInt()};
+        parameters << ProcedureParameter{query.value(0).toString(), query.value(1).toInt() == 1, query.value(2).toInt(),
+                                         query.value(3).toInt()};
     query.finish();
     if (!parameters.isEmpty() || ProcedureExists(connection, name))
         parameterCache().insert(key, parameters);
@@ -255,7 +254,8 @@ bool ExecuteProc(const QString &procedure, const QStringList &values, Transactio
         if (!convertTypedText(inputs.at(i), values.at(i), &value)) {
             if (transaction)
                 transaction->rollback();
-            ShowStoredMessage(inputs.at(i).fieldType == Date ? QStringLiteral("DatumFout") : QStringLiteral("GetalFout"),
+            ShowStoredMessage(inputs.at(i).fieldType == Date ? QStringLiteral("DatumFout")
+                                                             : QStringLiteral("GetalFout"),
                               values.at(i));
             return false;
         }

@@ -25,7 +25,7 @@ private:
               IF (GEN_ID(GEN_TEST_WRITES, 1) = 0) THEN EXIT;
             END^
             SET TERM ; ^)",
-                                 &error),
+                              &error),
                  qPrintable(error));
     }
     static int writes(TestDatabase &db)

@@ -49,13 +49,21 @@ void TestDatabaseDefinition::storedMessages_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("argument");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("long key is its own text") << "Geen records gevonden" << "" << "Geen records gevonden";
-    QTest::newRow("unknown key") << "XYZZY" << "" << "Onbekende fout";
-    QTest::newRow("argument and bar") << "DatumFout" << "31-02-2020"
+    QTest::newRow("long key is its own text") << "Geen records gevonden"
+                                              << ""
+                                              << "Geen records gevonden";
+    QTest::newRow("unknown key") << "XYZZY"
+                                 << ""
+                                 << "Onbekende fout";
+    QTest::newRow("argument and bar") << "DatumFout"
+                                      << "31-02-2020"
                                       << "\"31-02-2020\" is geen geldige datum.\nTyp de datum als dd-mm-jjjj.";
-    QTest::newRow("key case ignored") << "getalfout" << "12a" << "\"12a\" is geen geldig getal.";
+    QTest::newRow("key case ignored") << "getalfout"
+                                      << "12a"
+                                      << "\"12a\" is geen geldig getal.";
     QTest::newRow("program fault gets helpdesk line")
-        << "StackLeeg" << "LEDEN"
+        << "StackLeeg"
+        << "LEDEN"
         << "Er zijn geen bewaarde toestanden meer (gegevensverzameling LEDEN).\nGeef deze fout door aan de helpdesk";
 }
 

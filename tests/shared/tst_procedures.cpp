@@ -55,8 +55,7 @@ void TestProcedures::typedTextsAreConverted_data()
                                   << "0|0|1234.50|2000-01-01||false";
     QTest::newRow("small amounts exact") << QStringList{"1", "1", "0,29", "29-02-2024", "x", "true"}
                                          << "1|1|0.29|2024-02-29|x|false";
-    QTest::newRow("negative") << QStringList{"-5", "-1", "-0,05", "", "'t Hart", "True"}
-                              << "-5|-1|-0.05||'t Hart|true";
+    QTest::newRow("negative") << QStringList{"-5", "-1", "-0,05", "", "'t Hart", "True"} << "-5|-1|-0.05||'t Hart|true";
     QTest::newRow("empty numbers are zero") << QStringList{"", "", "", "", "", ""} << "0|0|0.00|||false";
 }
 
@@ -69,11 +68,11 @@ void TestProcedures::typedTextsAreConverted()
     ScriptedPrompter prompter;
     QVERIFY(ExecuteProc("SP_TYPED_ADD", values));
     QCOMPARE(prompter.texts(), QStringList());
-    const QString row = QueryValue(db.connection(),
-                                   "select coalesce(I,'') || '|' || coalesce(S,'') || '|' || coalesce(N,'') || '|' || "
-                                   "coalesce(D,'') || '|' || coalesce(T,'') || '|' || "
-                                   "trim(case when B then 'true' else 'false' end) from TYPED")
-                            .toString();
+    const QString row =
+        QueryValue(db.connection(), "select coalesce(I,'') || '|' || coalesce(S,'') || '|' || coalesce(N,'') || '|' || "
+                                    "coalesce(D,'') || '|' || coalesce(T,'') || '|' || "
+                                    "trim(case when B then 'true' else 'false' end) from TYPED")
+            .toString();
     QCOMPARE(row, storedRow);
 }
 

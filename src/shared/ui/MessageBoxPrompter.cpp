@@ -37,8 +37,8 @@ void MessageBoxPrompter::plain(const QString &text)
 
 bool MessageBoxPrompter::confirm(const QString &text)
 {
-    return QMessageBox::question(parentWindow(), title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-           == QMessageBox::Yes;
+    return QMessageBox::question(parentWindow(), title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 PromptAnswer MessageBoxPrompter::yesNoCancel(const QString &text)

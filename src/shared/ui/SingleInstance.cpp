@@ -20,8 +20,7 @@ QString serverNameFor(const QString &lockFile)
 SingleInstance::SingleInstance(const QString &key, QObject *parent)
     : QObject(parent)
     , instanceKey(key)
-{
-}
+{}
 
 SingleInstance::~SingleInstance() = default;
 
