@@ -1,6 +1,8 @@
 #include "Startup.h"
 
 #include "IntroDlg.h"
+#include "LoginPages.h"
+#include "core/DmGebruikers.h"
 #include "core/DmSysteem.h"
 #include "core/DmToegang.h"
 #include "core/SysVars.h"
@@ -21,6 +23,26 @@ QString instanceKey()
     return QStringLiteral("quorix-") + qEnvironmentVariable("USER", QStringLiteral("user"));
 }
 
+// Without a person at the screen nobody can log in: refuse at once.
+class UnattendedLogin : public LoginQuestions
+{
+public:
+    bool askNameAndPassword(QString *, QString *) override
+    {
+        Prompter::current().warning(
+            QStringLiteral("Gebruikersbeheer is in gebruik: aanmelden kan niet zonder gebruiker aan het scherm."));
+        return false;
+    }
+    bool askPasswordAgain(QString *) override { return false; }
+};
+
+std::unique_ptr<LoginQuestions> loginQuestions(const StartOptions &options)
+{
+    if (options.unattended)
+        return std::make_unique<UnattendedLogin>();
+    return std::make_unique<TUserDlgLogin>();
+}
+
 void showIntroWhileLoading(TIntroDlg &intro)
 {
     intro.show();
@@ -34,6 +56,7 @@ ProgramSession::ProgramSession() = default;
 ProgramSession::~ProgramSession()
 {
     dmToegang.reset();
+    dmGebruikers.reset();
     dmSysteem.reset();
 }
 
@@ -42,6 +65,7 @@ std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options)
     SysVars();
     auto session = std::make_unique<ProgramSession>();
     session->dmSysteem = std::make_unique<TdmSysteem>();
+    session->dmGebruikers = std::make_unique<TdmGebruikers>();
     session->dmToegang = std::make_unique<TdmToegang>(*session->dmSysteem);
     QString error;
     if (!session->dmToegang->OpenDatabase(LocateIniFile(options.iniPath), &error)) {
@@ -49,7 +73,16 @@ std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options)
         Prompter::current().warning(connectionFailure);
         return nullptr;
     }
-    return session;
+    switch (session->dmToegang->Login(*loginQuestions(options))) {
+    case LoginOutcome::LoggedIn:
+        return session;
+    case LoginOutcome::Refused:
+        return nullptr;
+    case LoginOutcome::Failed:
+        Prompter::current().warning(connectionFailure);
+        return nullptr;
+    }
+    return nullptr;
 }
 
 int RunProgram(const StartOptions &options)

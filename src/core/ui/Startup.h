@@ -3,6 +3,7 @@
 #include <QString>
 #include <memory>
 
+class TdmGebruikers;
 class TdmSysteem;
 class TdmToegang;
 
@@ -22,11 +23,13 @@ struct ProgramSession
     ~ProgramSession();
 
     std::unique_ptr<TdmSysteem> dmSysteem;
+    std::unique_ptr<TdmGebruikers> dmGebruikers;
     std::unique_ptr<TdmToegang> dmToegang;
 };
 
-// Creates the data modules and opens the database the INI file names. Shows
-// the failure message and returns nothing when that fails.
+// Creates the data modules, opens the database the INI file names and logs
+// the user in. Returns nothing when that fails or the login is refused or
+// cancelled (the failure message has then been shown).
 std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options);
 
 // The whole start of the program: single-instance guard, start window, data
