@@ -1,1 +1,0 @@
-int qxDataAnchor = 0;

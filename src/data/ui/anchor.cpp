@@ -1,1 +1,0 @@
-int qxDataUiAnchor = 0;
