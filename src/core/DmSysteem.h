@@ -1,11 +1,12 @@
 #pragma once
 
+#include "data/ClientDataset.h"
 #include "shared/Connection.h"
 
 #include <QObject>
 
 // The system data module: the database connection every data module and
-// window of the program works on.
+// window of the program works on, and the few datasets it shares.
 class TdmSysteem : public QObject
 {
     Q_OBJECT
@@ -16,9 +17,23 @@ public:
 
     Connection dbleden;
 
+    // The stored selections, by description.
+    ClientDataset Selectie;
+    // Every system variable, for the settings editor; saved through the
+    // settings procedures.
+    ClientDataset ibcdsAppInstellingen;
+    // The contribution amounts, read only.
+    ClientDataset Contributie;
+
     // Set when the settings editor has saved a row since it was last cleared:
     // the program must then be restarted.
     bool settingsChanged = false;
+
+private:
+    void prepareAppInstellingen();
+    bool saveAppInstelling(ClientDataset &dataset);
+    bool deleteAppInstelling(ClientDataset &dataset);
+    void findNewAppInstelling(ClientDataset &dataset);
 };
 
 // The one system data module of the process, while it exists.

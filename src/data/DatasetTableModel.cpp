@@ -66,6 +66,16 @@ DatasetTableModel::DatasetTableModel(ClientDataset *dataset, QObject *parent)
     connect(rows, &ClientDataset::rowAboutToBeInserted, this,
             [this](int position) { beginInsertRows(QModelIndex(), position, position); });
     connect(rows, &ClientDataset::rowInserted, this, [this] { endInsertRows(); });
+    // Entering or leaving an insert adds or drops the extra row; a posted new
+    // row then takes its place in the order.
+    connect(rows, &ClientDataset::stateChanged, this, [this](DatasetState state) {
+        const bool inserting = state == DatasetState::Insert;
+        if (inserting == showsInsertRow)
+            return;
+        beginResetModel();
+        showsInsertRow = inserting;
+        endResetModel();
+    });
     connect(rows, &ClientDataset::rowChanged, this, [this](int position) {
         if (position < rowCount() && !columns.isEmpty())
             emit dataChanged(index(position, 0), index(position, int(columns.size()) - 1));
@@ -101,7 +111,17 @@ int DatasetTableModel::columnOf(const QString &fieldName) const
 
 int DatasetTableModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : rows->recordCount();
+    return parent.isValid() ? 0 : rows->recordCount() + (showsInsertRow ? 1 : 0);
+}
+
+int DatasetTableModel::insertRow() const
+{
+    return showsInsertRow ? rows->recordCount() : -1;
+}
+
+QVariant DatasetTableModel::cellValue(int row, int field) const
+{
+    return row == insertRow() ? rows->value(field) : rows->valueAt(row, field);
 }
 
 int DatasetTableModel::columnCount(const QModelIndex &parent) const
@@ -127,7 +147,7 @@ QVariant DatasetTableModel::data(const QModelIndex &index, int role) const
     if (field < 0 || index.row() >= rowCount())
         return QVariant();
     const FieldInfo &info = rows->fields()[field];
-    const QVariant value = rows->valueAt(index.row(), field);
+    const QVariant value = cellValue(index.row(), field);
     switch (role) {
     case Qt::DisplayRole:
         return isCheckField(field) ? QVariant() : QVariant(DisplayText(info, value));
@@ -180,6 +200,12 @@ bool DatasetTableModel::setData(const QModelIndex &index, const QVariant &value,
     } else if (role != Qt::EditRole || isCheckField(field)) {
         return false;
     }
+    if (index.row() == insertRow()) {
+        if (!rows->setValue(field, stored))
+            return false;
+        emit dataChanged(index.siblingAtColumn(0), index.siblingAtColumn(columnCount() - 1));
+        return true;
+    }
     if (rows->position() != index.row() && !rows->setPosition(index.row()))
         return false;
     if (!rows->edit())
@@ -189,5 +215,5 @@ bool DatasetTableModel::setData(const QModelIndex &index, const QVariant &value,
             rows->cancel();
         return false;
     }
-    return rows->post();
+    return postMode == PostMode::RowChange || rows->post();
 }

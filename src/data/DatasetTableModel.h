@@ -11,7 +11,8 @@ class ClientDataset;
 // display label; amounts as "1.234,50", dates as "dd-mm-yyyy", boolean
 // fields as check marks. Edits go through the dataset (edit, set value,
 // post), so the dataset's before-post hook decides whether they are saved;
-// a refused edit leaves the row in edit.
+// a refused edit leaves the row in edit. A row being inserted is shown as an
+// extra last row until it is posted.
 class DatasetTableModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -20,6 +21,14 @@ public:
     explicit DatasetTableModel(ClientDataset *dataset, QObject *parent = nullptr);
 
     ClientDataset *dataset() const { return rows; }
+    // EachCell posts every edited cell at once; RowChange keeps the row in
+    // edit until the dataset moves to another row or is posted (a grid that
+    // adds rows needs this: a new row is only complete after several cells).
+    enum class PostMode { EachCell, RowChange };
+    void setPostMode(PostMode mode) { postMode = mode; }
+    // The row of the grid where a new row is being inserted, or -1.
+    int insertRow() const;
+
     // A read-only model offers no cell for editing (the grid's edit mode off).
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return readOnly; }
@@ -40,9 +49,13 @@ private:
     bool isEditable(int field) const;
     bool isCheckField(int field) const;
 
+    QVariant cellValue(int row, int field) const;
+
     ClientDataset *rows;
     QList<int> columns;
     bool readOnly = false;
+    PostMode postMode = PostMode::EachCell;
+    bool showsInsertRow = false;
 };
 
 // The text a grid, a report or an export shows for a field's value.
