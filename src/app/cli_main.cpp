@@ -1,6 +1,7 @@
 // quorix-cli: the command-line front end for what a club scripts or
 // schedules. Every command prints its errors on standard error and exits
 // with status 0 on success.
+#include "shared/Backup.h"
 #include "shared/DatabaseCreator.h"
 #include "shared/IniFile.h"
 #include "shared/IniSettings.h"
@@ -90,10 +91,108 @@ int createDatabase(const QStringList &arguments)
     return 0;
 }
 
+// Loads the INI file; false (after saying why) when it cannot be read.
+bool loadIni()
+{
+    QString error;
+    if (LoadIniSettings(LocateIniFile(iniPathOption), &error))
+        return true;
+    printError(error);
+    return false;
+}
+
+// Where a backup without --to goes: the next name in [Database] BackupMap.
+QString nextBackupInBackupFolder()
+{
+    const QString folder = Ini().database.backupMap.trimmed();
+    if (folder.isEmpty()) {
+        printError(QStringLiteral("er is geen backupmap ingesteld ([Database] BackupMap); geef --to BESTAND op"));
+        return QString();
+    }
+    const NextBackup next = NextBackupFileName(folder);
+    if (next.path.isEmpty())
+        printError(next.error);
+    return next.path;
+}
+
+int backup(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Maakt een backup van de database uit het INI-bestand. Zonder --to komt de backup als "
+                       "volgende bestand van de reeks in [Database] BackupMap (Quorix<jjjjmmdd><nnn>.fbk)."));
+    const QCommandLineOption toOption(QStringLiteral("to"), QStringLiteral("Schrijf de backup naar dit bestand."),
+                                      QStringLiteral("bestand"));
+    const QCommandLineOption pruneOption(
+        QStringLiteral("prune"),
+        QStringLiteral("Houd na een geslaagde backup alleen de %1 nieuwste backups van de reeks in de backupmap.")
+            .arg(BackupsKept));
+    parser.addOptions({toOption, pruneOption});
+    if (!parseCommandOptions(parser, QStringLiteral("backup"), arguments))
+        return 2;
+    if (!parser.positionalArguments().isEmpty() || (parser.isSet(toOption) && parser.isSet(pruneOption))) {
+        printError(QStringLiteral("gebruik: quorix-cli backup [--to BESTAND | --prune]"));
+        return 2;
+    }
+    if (!loadIni())
+        return 1;
+    // Given no name, BackupDatabase picks the next one and prunes the series.
+    QString backupFile = parser.value(toOption);
+    if (!parser.isSet(toOption) && !parser.isSet(pruneOption)) {
+        backupFile = nextBackupInBackupFolder();
+        if (backupFile.isEmpty())
+            return 1;
+    }
+    QStringList removed;
+    QString error;
+    if (!BackupDatabase(QString(), backupFile, &removed, &error)) {
+        printError(error);
+        return 1;
+    }
+    printLine(QStringLiteral("Backup gemaakt: %1").arg(backupFile));
+    for (const QString &file : removed)
+        printLine(QStringLiteral("Oude backup verwijderd: %1").arg(file));
+    return 0;
+}
+
+int restore(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Zet een backup terug als de database uit het INI-bestand (of --database). De backup wordt "
+                       "eerst naast de database teruggezet en gecontroleerd; pas dan vervangt hij de database, en "
+                       "alleen als niemand met de database verbonden is."));
+    parser.addPositionalArgument(QStringLiteral("backup"), QStringLiteral("Het backupbestand (.fbk)."));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("Zet de backup terug als deze database."),
+                                            QStringLiteral("bestand"));
+    parser.addOption(databaseOption);
+    if (!parseCommandOptions(parser, QStringLiteral("restore"), arguments))
+        return 2;
+    if (parser.positionalArguments().size() != 1) {
+        printError(QStringLiteral("geef precies een backupbestand op"));
+        return 2;
+    }
+    if (!loadIni())
+        return 1;
+    const QString backupFile = parser.positionalArguments().constFirst();
+    const QString databaseFile = parser.value(databaseOption);
+    QString error;
+    if (!RestoreDatabase(backupFile, databaseFile, &error)) {
+        printError(error);
+        return 1;
+    }
+    printLine(QStringLiteral("Backup %1 teruggezet als %2")
+                  .arg(backupFile, databaseFile.isEmpty() ? Ini().database.database : databaseFile));
+    return 0;
+}
+
 const QList<CliCommand> &commands()
 {
     static const QList<CliCommand> list = {
         {"create-database", "maak een nieuwe clubdatabase en leg die vast in het INI-bestand", createDatabase},
+        {"backup", "maak een backup van de database (voor cron: --prune)", backup},
+        {"restore", "zet een backup terug als de database", restore},
     };
     return list;
 }

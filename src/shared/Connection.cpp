@@ -32,6 +32,13 @@ bool ConnectionParams::isServer() const
 QString ConnectionParams::filePath() const
 {
     const QString name = database.trimmed();
+    for (const QLatin1String protocol : {QLatin1String("inet://"), QLatin1String("xnet://")}) {
+        if (name.startsWith(protocol)) {
+            // "inet://host[:port]/path": the path keeps its leading slash.
+            const qsizetype slash = name.indexOf(QLatin1Char('/'), protocol.size());
+            return slash < 0 ? QString() : name.mid(slash);
+        }
+    }
     const QRegularExpressionMatch match = serverPattern().match(name);
     return match.hasMatch() ? match.captured(3) : name;
 }
