@@ -2,6 +2,9 @@
 
 #include "IntroDlg.h"
 #include "LoginPages.h"
+#include "MainForm.h"
+#include "core/CommandManager.h"
+#include "core/DataFixups.h"
 #include "core/DmGebruikers.h"
 #include "core/DmSysteem.h"
 #include "core/DmToegang.h"
@@ -50,11 +53,23 @@ void showIntroWhileLoading(TIntroDlg &intro)
     QApplication::processEvents();
 }
 
+// After the login: older data is repaired (a failure changes nothing and is
+// not reported) before the commands are first brought up to date.
+void prepareCommands(ProgramSession &session)
+{
+    ApplyDataFixups(session.dmSysteem->dbleden);
+    TdmToegang *access = session.dmToegang.get();
+    session.commands =
+        std::make_unique<CommandManager>([access](const QString &category) { return access->HasRight(category); });
+    session.commands->UpdateStates();
+}
+
 } // namespace
 
 ProgramSession::ProgramSession() = default;
 ProgramSession::~ProgramSession()
 {
+    commands.reset();
     dmToegang.reset();
     dmGebruikers.reset();
     dmSysteem.reset();
@@ -75,6 +90,7 @@ std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options)
     }
     switch (session->dmToegang->Login(*loginQuestions(options))) {
     case LoginOutcome::LoggedIn:
+        prepareCommands(*session);
         return session;
     case LoginOutcome::Refused:
         return nullptr;
@@ -85,7 +101,7 @@ std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options)
     return nullptr;
 }
 
-int RunProgram(const StartOptions &options)
+int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings)
 {
     SingleInstance instance(instanceKey());
     if (!instance.claim())
@@ -106,16 +122,22 @@ int RunProgram(const StartOptions &options)
         Prompter::install(nullptr);
         return 1;
     }
-    if (options.unattended)
-        return 0;
-
-    // Until the main window is there, the info window stands in for it.
-    TIntroDlg window(TIntroDlg::Mode::Info);
-    QObject::connect(&instance, &SingleInstance::raiseRequested, &window, [&window] {
-        window.raise();
-        window.activateWindow();
-    });
-    window.exec();
+    int status = 0;
+    {
+        TMainForm mainForm(*session->commands);
+        for (const CommandWiring &wire : wirings)
+            wire(*session->commands, mainForm);
+        if (!options.unattended) {
+            QObject::connect(&instance, &SingleInstance::raiseRequested, &mainForm, [&mainForm] {
+                mainForm.setWindowState(mainForm.windowState() & ~Qt::WindowMinimized);
+                mainForm.raise();
+                mainForm.activateWindow();
+            });
+            mainForm.showMaximized();
+            status = QApplication::exec();
+        }
+    }
+    session.reset();
     Prompter::install(nullptr);
-    return 0;
+    return status;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "MainForm.h"
+
+#include <QList>
 #include <QString>
 #include <memory>
 
+class CommandManager;
 class TdmGebruikers;
 class TdmSysteem;
 class TdmToegang;
@@ -25,13 +29,17 @@ struct ProgramSession
     std::unique_ptr<TdmSysteem> dmSysteem;
     std::unique_ptr<TdmGebruikers> dmGebruikers;
     std::unique_ptr<TdmToegang> dmToegang;
+    std::unique_ptr<CommandManager> commands;
 };
 
-// Creates the data modules, opens the database the INI file names and logs
-// the user in. Returns nothing when that fails or the login is refused or
-// cancelled (the failure message has then been shown).
+// Creates the data modules, opens the database the INI file names, logs the
+// user in, repairs older data and makes the commands. Returns nothing when
+// that fails or the login is refused or cancelled (the failure message has
+// then been shown).
 std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options);
 
 // The whole start of the program: single-instance guard, start window, data
-// modules, then the message loop. Returns the process exit status.
-int RunProgram(const StartOptions &options);
+// modules, the main window with the commands of every subsystem wired (the
+// core's own and then wirings, in order), then the message loop. Unattended,
+// the main window is made but not shown. Returns the process exit status.
+int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings = {});
