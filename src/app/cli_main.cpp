@@ -1,6 +1,7 @@
 // quorix-cli: the command-line front end for what a club scripts or
 // schedules. Every command prints its errors on standard error and exits
 // with status 0 on success.
+#include "members/DemoClub.h"
 #include "shared/Backup.h"
 #include "shared/DatabaseCreator.h"
 #include "shared/IniFile.h"
@@ -193,6 +194,8 @@ const QList<CliCommand> &commands()
         {"create-database", "maak een nieuwe clubdatabase en leg die vast in het INI-bestand", createDatabase},
         {"backup", "maak een backup van de database (voor cron: --prune)", backup},
         {"restore", "zet een backup terug als de database", restore},
+        {"demo", "vul een lege database met een voorbeeldvereniging (--members N, --seed S)",
+         [](const QStringList &arguments) { return RunDemoCommand(arguments, iniPathOption); }},
     };
     return list;
 }

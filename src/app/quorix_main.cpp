@@ -1,4 +1,6 @@
 #include "core/ui/Startup.h"
+#include "members/DmLeden.h"
+#include "reports/ui/ReportCommands.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -20,5 +22,6 @@ int main(int argc, char *argv[])
     StartOptions options;
     options.iniPath = parser.value(ini);
     options.unattended = parser.isSet(unattended);
-    return RunProgram(options);
+    options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); }};
+    return RunProgram(options, {WireReportCommands});
 }

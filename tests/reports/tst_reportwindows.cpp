@@ -1,11 +1,14 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include "core/CommandManager.h"
 #include "core/SysVars.h"
+#include "core/ui/MainForm.h"
 #include "reports/ui/CombiDlg.h"
 #include "reports/ui/InstColumns.h"
 #include "reports/ui/InstRepDlg.h"
 #include "reports/ui/PagePreviews.h"
+#include "reports/ui/ReportCommands.h"
 #include "reports/ui/ReportNameDlg.h"
 #include "shared/DatabaseCreator.h"
 #include "shared/Messages.h"
@@ -157,6 +160,7 @@ class TestReportWindows : public QObject
     Q_OBJECT
 
 private slots:
+    void commandsOpenTheirWindows();
     void cleanup() { SetPrinterPageSource({}); }
     void listDefinitionIsMadeLineByLine();
     void refusedLineStaysInEdit();
@@ -483,4 +487,26 @@ void TestReportWindows::combinedFormLayoutWindow()
 }
 
 QTEST_MAIN(TestReportWindows)
+void TestReportWindows::commandsOpenTheirWindows()
+{
+    TestDatabase db;
+    CommandManager commands([](const QString &) { return true; });
+    TMainForm mainForm(commands);
+    WireReportCommands(commands, mainForm);
+    const QStringList wired = {"ActInstLijsten",           "ActInstEtiketten",         "ActOlaVoorNota",
+                               "ActOlaVoorDonatie",        "ActOlaNotaFacturen",       "ActInstellenKolommen",
+                               "actVeldbeheerFormulieren", "actVeldbeheerUitwisseling"};
+    for (const QString &name : wired)
+        QVERIFY2(commands.hasHandler(name), qPrintable(name));
+
+    // The label command opens the label variant of the definitions window.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TInstRepDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->property("helpContext").toInt(), 763);
+        dialog->reject();
+    });
+    commands.execute("ActInstEtiketten");
+}
+
 #include "tst_reportwindows.moc"

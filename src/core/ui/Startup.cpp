@@ -70,6 +70,8 @@ ProgramSession::ProgramSession() = default;
 ProgramSession::~ProgramSession()
 {
     commands.reset();
+    while (!dataModules.empty())
+        dataModules.pop_back();
     dmToegang.reset();
     dmGebruikers.reset();
     dmSysteem.reset();
@@ -90,6 +92,8 @@ std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options)
     }
     switch (session->dmToegang->Login(*loginQuestions(options))) {
     case LoginOutcome::LoggedIn:
+        for (const auto &createModule : options.dataModules)
+            session->dataModules.push_back(createModule());
         prepareCommands(*session);
         return session;
     case LoginOutcome::Refused:

@@ -3,8 +3,11 @@
 #include "MainForm.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CommandManager;
 class TdmGebruikers;
@@ -17,6 +20,9 @@ struct StartOptions
     // Messages go to standard error and questions are answered No, for
     // scripted runs and checks without a person at the screen.
     bool unattended = false;
+    // The data modules of the subsystems, created in this order once the
+    // user has logged in (the member module first).
+    QList<std::function<std::unique_ptr<QObject>()>> dataModules;
 };
 
 // The application-wide objects and data modules, created in their fixed order
@@ -29,6 +35,7 @@ struct ProgramSession
     std::unique_ptr<TdmSysteem> dmSysteem;
     std::unique_ptr<TdmGebruikers> dmGebruikers;
     std::unique_ptr<TdmToegang> dmToegang;
+    std::vector<std::unique_ptr<QObject>> dataModules;
     std::unique_ptr<CommandManager> commands;
 };
 

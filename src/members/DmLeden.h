@@ -1,0 +1,206 @@
+#pragma once
+
+#include "FederationRequests.h"
+#include "Households.h"
+#include "MemberColumns.h"
+#include "MemberQueries.h"
+
+#include "data/ClientDataset.h"
+#include "shared/Money.h"
+
+#include <QHash>
+#include <QObject>
+
+// What a member save does besides writing the member.
+struct MemberSaveOptions
+{
+    // For a changed member who shares an address: bring the co-residents
+    // along or re-establish the old household (asks when the postcode,
+    // number or telephone changed).
+    bool followAddressChange = true;
+    // Choose the main resident of the member's address, and of the address
+    // or set the member left.
+    bool determineMainResident = true;
+    // Queue the federation request the change calls for.
+    bool registerFederationRequest = true;
+    FederationPassThrough passThrough;
+    // The member card re-activates a former federation member: a change, not
+    // a registration.
+    bool reactivation = false;
+};
+
+// The outcome of a field check: ok, or the message the caller shows (empty
+// when the check showed its own).
+struct FieldCheck
+{
+    bool ok = true;
+    QString message;
+
+    static FieldCheck pass() { return {}; }
+    static FieldCheck fail(const QString &text) { return {false, text}; }
+};
+
+// The member data module: every dataset on members, the member query, the
+// field checks, the member-number rules, and the member save: a new,
+// changed or deleted member is written with its household consequences and
+// its federation request in one transaction, all or nothing, and a failure
+// is shown.
+class TdmLeden : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TdmLeden(QObject *parent = nullptr);
+    ~TdmLeden() override;
+
+    // Members (all share the save and delete handlers).
+    ClientDataset Leden;
+    ClientDataset MutatieLeden;
+    ClientDataset ibcdsGewijzigdeLeden;
+    ClientDataset LedenEnGroepscode;
+    ClientDataset Wijzigingen;
+    // Groups, households, account holders, field definitions, column choices.
+    ClientDataset GroepenPerLid;
+    ClientDataset LedenPerGroep;
+    ClientDataset MedeBewoners;
+    ClientDataset GroepRel;
+    ClientDataset AfwAdres;
+    ClientDataset TeNaam;
+    ClientDataset ExtInst;
+    ClientDataset BndInst;
+    ClientDataset InstellenKolommen;
+
+    // --- State ---------------------------------------------------------------
+    // Whether member queries read history (true) or the current members.
+    bool HistoryMode() const { return historyMode; }
+    void SetHistoryMode(bool history) { historyMode = history; }
+    // Set each time a member query is built.
+    bool HasExtraColumns() const { return definitions.hasExtraColumns(); }
+    bool HasFederationColumns() const { return definitions.hasFederationColumns(); }
+    const MemberFieldDefinitions &FieldDefinitions();
+    // A main resident is written as -3 (ticked by the user) while this is
+    // on; opening a member dataset switches it off.
+    void SetWriteHeadAsUserChoice(bool on) { writeHeadAsUserChoice = on; }
+    bool WriteHeadAsUserChoice() const { return writeHeadAsUserChoice; }
+    // The next new member keeps the RECORD_ID it holds (a changes file).
+    void KeepRecordIdOnce() { keepRecordIdOnce = true; }
+
+    // --- Queries -------------------------------------------------------------
+    QString BuildMemberQuery(bool withHistoryCondition);
+    QString BuildMemberGroupQuery();
+    QString BuildChangedMembersQuery();
+    QString HistoryCondition(const QString &prefix) const;
+    // Opens one of the member datasets on its query (Leden and MutatieLeden
+    // the full member query, LedenEnGroepscode the group query,
+    // ibcdsGewijzigdeLeden the changed members), or on query when given;
+    // gives every field its label and switches the -3 rule off.
+    bool OpenMemberDataset(ClientDataset &members, const QString &query = QString());
+
+    // --- Member numbers and identity ------------------------------------------
+    // The first free number after the highest numeric one, normalised.
+    QString NextMemberNumber();
+    bool MemberNumberExists(const QString &number);
+    bool HasFederationRow(qint64 recordId);
+
+    // --- Field checks (act while the dataset is being edited) ----------------
+    FieldCheck CheckGeneral(ClientDataset &members, const QString &field);
+    FieldCheck CheckLidnr(ClientDataset &members, const QString &field = QStringLiteral("LIDNR"));
+    FieldCheck CheckPostcode(ClientDataset &members, const QString &field = QStringLiteral("POSTCODE"));
+    FieldCheck PostcodeChanged(ClientDataset &members, const QString &field = QStringLiteral("POSTCODE"));
+    FieldCheck CheckHuisnummer(ClientDataset &members, const QString &field = QStringLiteral("HUISNUMMER"));
+    FieldCheck CheckGeboren(ClientDataset &members, const QString &field = QStringLiteral("GEBOREN"));
+    FieldCheck CheckEmail(ClientDataset &members, const QString &field = QStringLiteral("EMAIL"));
+    FieldCheck CheckGeslacht(ClientDataset &members, const QString &field = QStringLiteral("GESLACHT"));
+    FieldCheck CheckContributie(ClientDataset &members, const QString &field = QStringLiteral("CONTRIBUTIE"));
+    FieldCheck CheckBgnummer(ClientDataset &members, const QString &field = QStringLiteral("BGNUMMER"));
+    FieldCheck CheckBetaalwijze(ClientDataset &members, const QString &field = QStringLiteral("BETAALWIJZE"));
+    FieldCheck CheckBetaalper(ClientDataset &members, const QString &field = QStringLiteral("BETAALPER"));
+    // The check of a field of AfwAdres: NUMMER the house number check,
+    // POSTCODE the postcode change, any other the general check.
+    FieldCheck CheckAccountHolderField(const QString &field);
+    // The record checks before a save; shows why it refuses.
+    bool CheckBeforeSave(ClientDataset &members);
+
+    // --- Saving ----------------------------------------------------------------
+    // Posts the member being edited or inserted: writes it, then what the
+    // options ask, in one transaction (joining one the caller holds open).
+    // On failure the error has been shown and the row stays in edit.
+    // A plain post() of a member dataset saves with the default options.
+    bool PostMember(ClientDataset &members, const MemberSaveOptions &options);
+    // Queues the request the member's change calls for, on its own.
+    bool RegisterFederationRequest(ClientDataset &members, bool isNew, const FederationPassThrough &passThrough,
+                                   const QVariant &oldBondslid, bool reactivation = false);
+    // Statements run by the last member save or delete (for benchmarks).
+    int LastSaveStatementCount() const { return lastSaveStatements; }
+
+    // --- Households ------------------------------------------------------------
+    bool DetermineMainResident(const QString &postcode, const QString &houseNumber, const QString &addition,
+                               int history);
+    bool SetHouseholdFlags(const QString &postcode, const QString &number, int history);
+    bool RefreshHouseholdFlags(const QString &postcode, const QString &number, int history);
+    // Fills street, telephone and account number of the member being edited
+    // from a member already living at its postcode and number.
+    void FillFromCoResident(ClientDataset &members, int history);
+
+    // --- Refreshing and positions ---------------------------------------------
+    bool RefreshDataset(ClientDataset &dataset);
+    void RefreshMutatieLeden();
+    void RefreshMemberDatasets();
+    QString SavePosition(ClientDataset &dataset);
+    void RestorePosition(ClientDataset &dataset, const QString &position);
+    // Restricts a member query to one member (the highest RECORD_ID) per
+    // combination of the fields ("NAAM;VOORLETTERS"), or lifts it. False
+    // when a field is no member column.
+    bool SetUniqueRestriction(ClientDataset &members, bool on, const QString &fieldNames);
+
+    // --- Names and labels -------------------------------------------------------
+    void GroupContribution(qint64 recordId, Money &total, QString &codes);
+    QString MemberDisplayName(int kind, ClientDataset *members = nullptr);
+    QString MemberNameById(qint64 recordId, int kind);
+    QStringList MemberFieldLabels();
+    QString FieldNameForLabel(const QString &label);
+
+    // Which choice the CHECKED field of InstellenKolommen shows.
+    enum class ColumnChoice { List, Form, Export };
+    void SetColumnChoice(ColumnChoice choice) { columnChoice = choice; }
+
+private:
+    struct SaveState;
+
+    Connection &connection() const;
+    void prepareMemberDataset(ClientDataset &members);
+    void prepareSupportDatasets();
+    void applyMemberLabels(ClientDataset &members);
+    MemberRow rowOf(const ClientDataset &members, bool old) const;
+    void writeBack(ClientDataset &members, const MemberRow &row);
+    void fillNewMember(ClientDataset &members);
+
+    bool saveMember(ClientDataset &members);
+    bool deleteMember(ClientDataset &members);
+    bool writeHousehold(SaveState &state);
+    bool followAddressChange(SaveState &state, QList<ResidentFlags> &flags, QString &error);
+    bool chooseMainResidents(SaveState &state, QList<ResidentFlags> &flags, QString &error);
+    bool queueRequests(SaveState &state);
+    void rememberFlags(const QList<ResidentFlags> &flags);
+    void applyPendingRows(ClientDataset &members);
+    bool readMember(qint64 recordId, MemberRow *row, QString *error);
+    FieldCheck generalCheck(ClientDataset &members, const QString &field) const;
+    bool isEditing(const ClientDataset &members) const;
+
+    bool historyMode = false;
+    bool writeHeadAsUserChoice = false;
+    bool keepRecordIdOnce = false;
+    bool definitionsRead = false;
+    MemberFieldDefinitions definitions;
+    MemberSaveOptions saveOptions;
+    ColumnChoice columnChoice = ColumnChoice::List;
+
+    // Rows of the other household members that the last save changed, to be
+    // brought up to date in the dataset once the save is posted.
+    QHash<qint64, QVariantHash> pendingRows;
+    bool applyingPendingRows = false;
+    int lastSaveStatements = 0;
+};
+
+// The one member data module of the process, while it exists.
+TdmLeden *dmLeden();

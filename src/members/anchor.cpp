@@ -1,1 +1,0 @@
-int qxMembersAnchor = 0;

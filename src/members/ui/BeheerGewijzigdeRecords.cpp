@@ -1,0 +1,55 @@
+#include "BeheerGewijzigdeRecords.h"
+
+#include "members/DmLeden.h"
+#include "shared/Messages.h"
+#include "shared/Procedures.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+TfrmBeheerGewijzigdeRecords::TfrmBeheerGewijzigdeRecords(TdmLeden &data, QWidget *parent)
+    : QDialog(parent)
+    , data(data)
+{
+    setObjectName(QStringLiteral("frmBeheerGewijzigdeRecords"));
+    setWindowTitle(QStringLiteral("Beheer gewijzigde records"));
+    setProperty("helpContext", 560);
+
+    btnAanmaken =
+        makeButton(QStringLiteral("Bestand met gewijzigde records aanmaken"), QStringLiteral("btnAanmaken"), this);
+    btnInlezen = makeButton(QStringLiteral("Inlezen van een bestand met gewijzigde records"),
+                            QStringLiteral("btnInlezen"), this);
+    // Writing and reading the changes file come with the exports.
+    btnAanmaken->setEnabled(false);
+    btnInlezen->setEnabled(false);
+    btnAfgehandeld = makeButton(QStringLiteral("Alle wijzigingen als afgehandeld beschouwen"),
+                                QStringLiteral("btnAfgehandeld"), this);
+    btnSluiten = makeButton(QStringLiteral("Sluiten"), QStringLiteral("btnSluiten"), this);
+    connect(btnAfgehandeld, &QPushButton::clicked, this, &TfrmBeheerGewijzigdeRecords::markAllHandled);
+    connect(btnSluiten, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    for (QPushButton *button : {btnAanmaken, btnInlezen, btnAfgehandeld, btnSluiten})
+        layout->addWidget(button);
+}
+
+void TfrmBeheerGewijzigdeRecords::markAllHandled()
+{
+    if (!AskConfirmation(QStringLiteral("Alle wijzigingen op de ledenkaarten van het huidige") + QStringLiteral("\r") +
+                         QStringLiteral("bestand zullen als afgehandeld worden beschouwd") + QStringLiteral("\r") +
+                         QStringLiteral("Doorgaan")))
+        return;
+    if (ExecuteProcValues(QStringLiteral("SP_LEDEN_GEWIJZIGD_AFGEHANDELD"), {}))
+        data.RefreshMemberDatasets();
+}

@@ -1,1 +1,0 @@
-int qxMembersUiAnchor = 0;
