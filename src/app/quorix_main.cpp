@@ -1,5 +1,6 @@
 #include "core/ui/Startup.h"
 #include "members/DmLeden.h"
+#include "members/ui/MemberCommands.h"
 #include "reports/ui/ReportCommands.h"
 
 #include <QApplication>
@@ -23,5 +24,5 @@ int main(int argc, char *argv[])
     options.iniPath = parser.value(ini);
     options.unattended = parser.isSet(unattended);
     options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); }};
-    return RunProgram(options, {WireReportCommands});
+    return RunProgram(options, {WireMemberCommands, WireReportCommands});
 }

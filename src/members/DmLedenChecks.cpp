@@ -77,7 +77,7 @@ FieldCheck TdmLeden::generalCheck(ClientDataset &members, const QString &field) 
         return FieldCheck::pass();
     const FieldInfo info = members.field(field);
     if (info.required && textOf(members, field).trimmed().isEmpty())
-        return FieldCheck::fail(info.displayLabel + QStringLiteral(" moet ingevuld worden.") + QStringLiteral("\n\r") +
+        return FieldCheck::fail(info.displayLabel + QStringLiteral(" moet ingevuld worden.") + QStringLiteral("\n") +
                                 QStringLiteral("Gebruik Ctrl-Z om te herstellen"));
     return FieldCheck::pass();
 }

@@ -265,7 +265,7 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("message"); // empty: accepted; "-": refused with a message of its own
         QTest::newRow("name required") << "NAAM" << QVariant("  ")
-                                       << "Naam moet ingevuld worden.\n\rGebruik Ctrl-Z om te herstellen";
+                                       << "Naam moet ingevuld worden.\nGebruik Ctrl-Z om te herstellen";
         QTest::newRow("house number empty")
             << "HUISNUMMER" << QVariant() << "Eerste positie van Huisnummer mag geen 0 zijn.";
         QTest::newRow("house number 0") << "HUISNUMMER" << QVariant(0)

@@ -1,12 +1,16 @@
 #include "MemberFixture.h"
 
+#include "core/CommandManager.h"
+#include "core/ui/MainForm.h"
 #include "data/DatasetTableModel.h"
 #include "members/ui/BeheerGewijzigdeRecords.h"
 #include "members/ui/DelOpzegDlg.h"
+#include "members/ui/MemberCommands.h"
 #include "members/ui/VeldenDlg.h"
 #include "shared/DateRules.h"
 #include "shared/Money.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +18,7 @@
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -42,6 +47,23 @@ class TestMemberWindows : public QObject
 private slots:
     void init() { SetToday(QDate(2024, 6, 15)); }
     void cleanup() { SetToday(QDate()); }
+
+    void commandsOpenTheirWindows()
+    {
+        MemberFixture club;
+        CommandManager commands([](const QString &) { return true; });
+        TMainForm mainForm(commands);
+        WireMemberCommands(commands, mainForm);
+        for (const char *name :
+             {"actBeheerExtraVelden", "actBeheerBondsvelden", "ActGewijzigdeRecords", "actVerwijderOpzeggingen"})
+            QVERIFY2(commands.hasHandler(name), name);
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<TExtraVelden *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            dialog->reject();
+        });
+        commands.execute("actBeheerExtraVelden");
+    }
 
     void removeCancellations_data()
     {
@@ -252,8 +274,8 @@ private slots:
         club.prompter.answer(answer ? PromptAnswer::Yes : PromptAnswer::No);
         QTest::mouseClick(dialog.handledButton(), Qt::LeftButton);
         QCOMPARE(club.prompter.texts(),
-                 QStringList{"Alle wijzigingen op de ledenkaarten van het huidige\rbestand zullen als afgehandeld "
-                             "worden beschouwd\rDoorgaan?"});
+                 QStringList{"Alle wijzigingen op de ledenkaarten van het huidige\nbestand zullen als afgehandeld "
+                             "worden beschouwd\nDoorgaan?"});
         QCOMPARE(club.count("LEDEN", "GEWIJZIGD <> 0"), answer ? 0 : 2);
         QCOMPARE(club.data.ibcdsGewijzigdeLeden.recordCount(), answer ? 0 : 2);
         QTest::keyClick(&dialog, Qt::Key_Escape);

@@ -46,8 +46,8 @@ TfrmBeheerGewijzigdeRecords::TfrmBeheerGewijzigdeRecords(TdmLeden &data, QWidget
 
 void TfrmBeheerGewijzigdeRecords::markAllHandled()
 {
-    if (!AskConfirmation(QStringLiteral("Alle wijzigingen op de ledenkaarten van het huidige") + QStringLiteral("\r") +
-                         QStringLiteral("bestand zullen als afgehandeld worden beschouwd") + QStringLiteral("\r") +
+    if (!AskConfirmation(QStringLiteral("Alle wijzigingen op de ledenkaarten van het huidige") + QStringLiteral("\n") +
+                         QStringLiteral("bestand zullen als afgehandeld worden beschouwd") + QStringLiteral("\n") +
                          QStringLiteral("Doorgaan")))
         return;
     if (ExecuteProcValues(QStringLiteral("SP_LEDEN_GEWIJZIGD_AFGEHANDELD"), {}))
