@@ -443,6 +443,13 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath)
         printError(error);
         return 1;
     }
+    // A demo club without a name in the INI file gets one for the banner.
+    if (Ini().vereniging.verenigingsNaam.isEmpty() && Ini().database.database == params.database) {
+        Ini().vereniging.verenigingsNaam = QStringLiteral("Sportvereniging De Oefenclub");
+        Ini().vereniging.vestigingsPlaats = QStringLiteral("Amersfoort");
+        if (!SaveIniSettings(&error))
+            printError(error);
+    }
     std::printf("%s\n", QStringLiteral("Voorbeeldvereniging gemaakt in %1: %2 leden op %3 adressen")
                             .arg(params.database)
                             .arg(result.members)
