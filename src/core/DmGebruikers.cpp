@@ -4,29 +4,12 @@ namespace {
 
 TdmGebruikers *instance = nullptr;
 
-FieldInfo shownAs(const QString &name, const QString &label, int width)
-{
-    FieldInfo info;
-    info.name = name;
-    info.displayLabel = label;
-    info.displayWidth = width;
-    return info;
-}
-
-FieldInfo hidden(const QString &name)
-{
-    FieldInfo info;
-    info.name = name;
-    info.visible = false;
-    return info;
-}
-
 void prepareUsers(ClientDataset &users)
 {
     users.setQuery(QStringLiteral("select * from V_GEBRUIKERS"));
-    users.setFieldInfo(shownAs(QStringLiteral("NAAM"), QStringLiteral("Naam van de gebruiker"), 10));
-    users.setFieldInfo(hidden(QStringLiteral("HAS_PASSWORD")));
-    FieldInfo checked = shownAs(QStringLiteral("CHECKED"), QStringLiteral("Wachtwoord"), 10);
+    users.setFieldInfo(ShownField(QStringLiteral("NAAM"), QStringLiteral("Naam van de gebruiker"), 10));
+    users.setFieldInfo(HiddenField(QStringLiteral("HAS_PASSWORD")));
+    FieldInfo checked = ShownField(QStringLiteral("CHECKED"), QStringLiteral("Wachtwoord"), 10);
     checked.type = FieldType::Integer;
     checked.boolean = true;
     checked.readOnly = true;
@@ -47,10 +30,10 @@ void prepareRights(ClientDataset &rights)
 void prepareLog(ClientDataset &log)
 {
     log.setQuery(QStringLiteral("select * from V_LOGIN"));
-    log.setFieldInfo(shownAs(QStringLiteral("DATUM"), QStringLiteral("Datum"), 10));
-    log.setFieldInfo(shownAs(QStringLiteral("TIJD"), QStringLiteral("Tijd"), 8));
-    log.setFieldInfo(shownAs(QStringLiteral("GEBRUIKER"), QStringLiteral("Gebruiker"), 24));
-    log.setFieldInfo(hidden(QStringLiteral("LOGIN_ID")));
+    log.setFieldInfo(ShownField(QStringLiteral("DATUM"), QStringLiteral("Datum"), 10));
+    log.setFieldInfo(ShownField(QStringLiteral("TIJD"), QStringLiteral("Tijd"), 8));
+    log.setFieldInfo(ShownField(QStringLiteral("GEBRUIKER"), QStringLiteral("Gebruiker"), 24));
+    log.setFieldInfo(HiddenField(QStringLiteral("LOGIN_ID")));
     log.setKeyField(QStringLiteral("LOGIN_ID"));
     log.setIndexFieldNames(QStringLiteral("DATUM;TIJD"));
 }

@@ -5,15 +5,6 @@
 namespace {
 TdmSysteem *instance = nullptr;
 
-FieldInfo textField(const QString &name, const QString &label, int size)
-{
-    FieldInfo info;
-    info.name = name;
-    info.displayLabel = label;
-    info.size = size;
-    info.displayWidth = size;
-    return info;
-}
 } // namespace
 
 TdmSysteem::TdmSysteem(QObject *parent)
@@ -47,15 +38,10 @@ void TdmSysteem::prepareAppInstellingen()
     ClientDataset &dataset = ibcdsAppInstellingen;
     dataset.setQuery(QStringLiteral("select * from V_INSTELLINGEN"));
     dataset.setKeyField(QStringLiteral("INSTELLINGEN_ID"));
-    FieldInfo id;
-    id.name = QStringLiteral("INSTELLINGEN_ID");
-    id.type = FieldType::Integer;
-    id.visible = false;
-    id.readOnly = true;
-    dataset.setFieldInfo(id);
-    dataset.setFieldInfo(textField(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"), 25));
-    dataset.setFieldInfo(textField(QStringLiteral("VELD"), QStringLiteral("Veld"), 25));
-    dataset.setFieldInfo(textField(QStringLiteral("WAARDE"), QStringLiteral("Waarde"), 1024));
+    dataset.setFieldInfo(HiddenField(QStringLiteral("INSTELLINGEN_ID")));
+    dataset.setFieldInfo(ShownField(QStringLiteral("CATEGORIE"), QStringLiteral("Categorie"), 25));
+    dataset.setFieldInfo(ShownField(QStringLiteral("VELD"), QStringLiteral("Veld"), 25));
+    dataset.setFieldInfo(ShownField(QStringLiteral("WAARDE"), QStringLiteral("Waarde"), 1024));
     dataset.setBeforePost([this](ClientDataset &rows) { return saveAppInstelling(rows); });
     dataset.setBeforeDelete([this](ClientDataset &rows) { return deleteAppInstelling(rows); });
     dataset.setAfterPost([this](ClientDataset &rows) { findNewAppInstelling(rows); });

@@ -22,26 +22,6 @@ FieldInfo withPresentation(const FieldInfo &base, const FieldInfo &look)
     return result;
 }
 
-int defaultDisplayWidth(const FieldInfo &field)
-{
-    switch (field.type) {
-    case FieldType::Text:
-        return field.size;
-    case FieldType::Decimal:
-        return field.size + 2;
-    case FieldType::Date:
-        return 10;
-    case FieldType::DateTime:
-        return 18;
-    case FieldType::Time:
-        return 8;
-    case FieldType::Boolean:
-        return 5;
-    default:
-        return 10;
-    }
-}
-
 FieldInfo fieldFromQuery(const QSqlField &column, int bytesPerCharacter)
 {
     FieldInfo field;
@@ -83,7 +63,7 @@ FieldInfo fieldFromQuery(const QSqlField &column, int bytesPerCharacter)
     }
     field.amount = field.type == FieldType::Decimal && field.scale == 2;
     field.displayLabel = field.name;
-    field.displayWidth = defaultDisplayWidth(field);
+    field.displayWidth = DefaultDisplayWidth(field);
     return field;
 }
 

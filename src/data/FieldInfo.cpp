@@ -23,3 +23,40 @@ int FindField(const FieldList &fields, const QString &name)
             return int(i);
     return -1;
 }
+
+FieldInfo ShownField(const QString &name, const QString &label, int width)
+{
+    FieldInfo info;
+    info.name = name;
+    info.displayLabel = label;
+    info.displayWidth = width;
+    return info;
+}
+
+FieldInfo HiddenField(const QString &name)
+{
+    FieldInfo info;
+    info.name = name;
+    info.visible = false;
+    return info;
+}
+
+int DefaultDisplayWidth(const FieldInfo &field)
+{
+    switch (field.type) {
+    case FieldType::Text:
+        return field.size;
+    case FieldType::Decimal:
+        return field.size + 2;
+    case FieldType::Date:
+        return 10;
+    case FieldType::DateTime:
+        return 18;
+    case FieldType::Time:
+        return 8;
+    case FieldType::Boolean:
+        return 5;
+    default:
+        return 10;
+    }
+}

@@ -41,5 +41,13 @@ struct FieldInfo
 
 using FieldList = QList<FieldInfo>;
 
+// How a data module presents a field of its dataset: shown with a label and a
+// width in characters, or hidden.
+FieldInfo ShownField(const QString &name, const QString &label, int width);
+FieldInfo HiddenField(const QString &name);
+
+// The width in characters a field gets when nobody chose one.
+int DefaultDisplayWidth(const FieldInfo &field);
+
 // Index of the field named name (without regard to case), or -1.
 int FindField(const FieldList &fields, const QString &name);

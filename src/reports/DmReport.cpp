@@ -26,23 +26,6 @@ const QString labelGridColumns = QStringLiteral("VELDNAAM, REGEL, VOLGNR, LETTER
 const QString listGridColumns =
     QStringLiteral("VELDNAAM, VOLGNR, LETTERS, KOP, REPORT, EXPRESSIE, VELDTYPE, TOTAL, ISBEDRAG, ATTRIB");
 
-FieldInfo shownAs(const QString &name, const QString &label, int width)
-{
-    FieldInfo info;
-    info.name = name;
-    info.displayLabel = label;
-    info.displayWidth = width;
-    return info;
-}
-
-FieldInfo hidden(const QString &name)
-{
-    FieldInfo info;
-    info.name = name;
-    info.visible = false;
-    return info;
-}
-
 QString tableOf(DefinitionKind kind)
 {
     return kind == DefinitionKind::List ? QStringLiteral("LIJSTEN") : QStringLiteral("ETIKET");
@@ -161,13 +144,13 @@ void TdmReport::prepareEtiketten()
     ClientDataset &rows = Etiketten;
     rows.setQuery(QStringLiteral("select %1 from V_ETIKET order by REPORT, REGEL, VOLGNR").arg(labelGridColumns));
     rows.setIndexFieldNames(QStringLiteral("REPORT;REGEL;VOLGNR"));
-    rows.setFieldInfo(shownAs(QStringLiteral("VELDNAAM"), QStringLiteral("Veldnaam"), 30));
-    rows.setFieldInfo(shownAs(QStringLiteral("REGEL"), QStringLiteral("Regel"), 6));
-    rows.setFieldInfo(shownAs(QStringLiteral("VOLGNR"), QStringLiteral("Volgnr"), 6));
-    rows.setFieldInfo(shownAs(QStringLiteral("LETTERS"), QStringLiteral("Letters"), 6));
+    rows.setFieldInfo(ShownField(QStringLiteral("VELDNAAM"), QStringLiteral("Veldnaam"), 30));
+    rows.setFieldInfo(ShownField(QStringLiteral("REGEL"), QStringLiteral("Regel"), 6));
+    rows.setFieldInfo(ShownField(QStringLiteral("VOLGNR"), QStringLiteral("Volgnr"), 6));
+    rows.setFieldInfo(ShownField(QStringLiteral("LETTERS"), QStringLiteral("Letters"), 6));
     for (const char *name : {"REPORT", "EXPRESSIE", "VELDTYPE", "BANEN", "RIJEN", "BAANBREED", "TUSSENVERT",
                              "TUSSENHORI", "RIJHOOGTE", "LEFTMARGE", "TOPMARGE", "LANDSCAPE", "ISBEDRAG", "ATTRIB"})
-        rows.setFieldInfo(hidden(QLatin1String(name)));
+        rows.setFieldInfo(HiddenField(QLatin1String(name)));
     rows.setBeforePost([this](ClientDataset &dataset) { return saveLabelLine(dataset); });
     rows.setBeforeDelete([this](ClientDataset &dataset) { return deleteLabelLine(dataset); });
 }
@@ -177,12 +160,12 @@ void TdmReport::prepareLijsten()
     ClientDataset &rows = Lijsten;
     rows.setQuery(QStringLiteral("select %1 from V_LIJSTEN order by REPORT, VOLGNR").arg(listGridColumns));
     rows.setIndexFieldNames(QStringLiteral("REPORT;VOLGNR"));
-    rows.setFieldInfo(shownAs(QStringLiteral("VELDNAAM"), QStringLiteral("Veldnaam"), 30));
-    rows.setFieldInfo(shownAs(QStringLiteral("VOLGNR"), QStringLiteral("Kolom"), 6));
-    rows.setFieldInfo(shownAs(QStringLiteral("LETTERS"), QStringLiteral("Letters"), 6));
-    rows.setFieldInfo(shownAs(QStringLiteral("KOP"), QStringLiteral("Koptekst"), 30));
+    rows.setFieldInfo(ShownField(QStringLiteral("VELDNAAM"), QStringLiteral("Veldnaam"), 30));
+    rows.setFieldInfo(ShownField(QStringLiteral("VOLGNR"), QStringLiteral("Kolom"), 6));
+    rows.setFieldInfo(ShownField(QStringLiteral("LETTERS"), QStringLiteral("Letters"), 6));
+    rows.setFieldInfo(ShownField(QStringLiteral("KOP"), QStringLiteral("Koptekst"), 30));
     for (const char *name : {"REPORT", "EXPRESSIE", "VELDTYPE", "TOTAL", "ISBEDRAG", "ATTRIB"})
-        rows.setFieldInfo(hidden(QLatin1String(name)));
+        rows.setFieldInfo(HiddenField(QLatin1String(name)));
     rows.setBeforePost([this](ClientDataset &dataset) { return saveListLine(dataset); });
     rows.setBeforeDelete([this](ClientDataset &dataset) { return deleteListLine(dataset); });
 }

@@ -104,26 +104,6 @@ FieldType fieldTypeOf(int firebirdType, int scale, int subType)
     }
 }
 
-int displayWidthOf(const FieldInfo &field, int firebirdType)
-{
-    switch (field.type) {
-    case FieldType::Text:
-        return firebirdType == 261 ? 40 : field.size;
-    case FieldType::Decimal:
-        return field.size + 2;
-    case FieldType::Date:
-        return 10;
-    case FieldType::DateTime:
-        return 18;
-    case FieldType::Time:
-        return 8;
-    case FieldType::Boolean:
-        return 5;
-    default:
-        return 10;
-    }
-}
-
 void appendTableFields(Connection &connection, const QString &table, bool withKey, FieldList &fields)
 {
     QSqlQuery query = connection.query();
@@ -147,7 +127,8 @@ void appendTableFields(Connection &connection, const QString &table, bool withKe
         field.size = field.type == FieldType::Decimal ? query.value(5).toInt() : query.value(4).toInt();
         field.amount = field.type == FieldType::Decimal && field.scale == 2;
         field.displayLabel = field.name;
-        field.displayWidth = displayWidthOf(field, firebirdType);
+        // A memo (blob) column is shown 40 characters wide.
+        field.displayWidth = firebirdType == 261 ? 40 : DefaultDisplayWidth(field);
         fields << field;
     }
 }
