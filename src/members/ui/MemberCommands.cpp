@@ -2,6 +2,7 @@
 
 #include "BeheerGewijzigdeRecords.h"
 #include "DelOpzegDlg.h"
+#include "LedenScherm.h"
 #include "VeldenDlg.h"
 #include "core/CommandManager.h"
 #include "core/ui/CommandDialog.h"
@@ -30,4 +31,5 @@ void WireMemberCommands(CommandManager &commands, TMainForm &mainForm)
     wireMemberDialog<TBondsVelden>(commands, mainForm, QStringLiteral("actBeheerBondsvelden"));
     wireMemberDialog<TfrmBeheerGewijzigdeRecords>(commands, mainForm, QStringLiteral("ActGewijzigdeRecords"));
     wireMemberDialog<TDelOpzegDlg>(commands, mainForm, QStringLiteral("actVerwijderOpzeggingen"));
+    WireMemberCardCommands(commands, mainForm);
 }

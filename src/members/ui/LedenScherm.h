@@ -1,0 +1,198 @@
+#pragma once
+
+#include "members/FederationRequests.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class ClientDataset;
+class DatasetTableModel;
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QTableView;
+class QToolButton;
+class TdmLeden;
+
+// The member card: one member of MutatieLeden at a time, current members or
+// history, with browsing, adding, changing and cancelling. On every save it
+// decides the change code, the federation status and the federation request,
+// and writes the member with its household in one transaction.
+class TLedenScherm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TLedenScherm(TdmLeden &data, QWidget *parent = nullptr);
+    ~TLedenScherm() override;
+
+    // The open member card, while there is one.
+    static TLedenScherm *instance();
+
+    bool isHistory() const { return history; }
+    bool isEditing() const;
+    ClientDataset &members() const;
+
+    // The buttons of the card, also run by the menu commands.
+    bool Toevoegen();
+    bool Wijzigen();
+    bool Opzeggen();
+    bool Opslaan();
+    void Herstel();
+    void Annuleren();
+    void ShowMemo();
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+    void SwitchHistory();
+    // Locks the card to the member; false ("Dit lid komt niet meer voor!")
+    // when there is none with that id.
+    bool ShowMember(qint64 recordId);
+    bool isLocked() const { return lockedRecordId != 0; }
+
+    // Rebuilds the extra-field and federation-field panels.
+    void LayoutPanels();
+
+    QString counterText() const;
+    QStringList contributionTexts() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    enum class Kind { Text, Date, Integer, Amount, Combo, Check, Head, Radio };
+    struct Binding
+    {
+        QString field;
+        QWidget *control = nullptr;
+        Kind kind = Kind::Text;
+        QButtonGroup *radios = nullptr;
+    };
+
+    void buildLayout();
+    QWidget *buildButtonBar();
+    QGroupBox *buildPersonGroup();
+    QGroupBox *buildFinanceGroup();
+    QGroupBox *buildNumberGroup();
+    QGroupBox *buildPaymentGroup();
+    QGroupBox *buildGroupsBox();
+    QGroupBox *buildFederationGroup();
+    QWidget *buildSaveButtons();
+    QWidget *buildAccentPanel();
+    QLineEdit *addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &field,
+                       Kind kind = Kind::Text, int maxLength = 0);
+    QComboBox *addCombo(QGridLayout *grid, int row, int column, const QString &label, const QString &field);
+    QCheckBox *addCheck(QGridLayout *grid, int row, const QString &label, const QString &field,
+                        Kind kind = Kind::Check);
+    QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint);
+    void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr);
+
+    void fillCodeLists();
+    void loadCard();
+    void showRecord();
+    void showBinding(const Binding &binding);
+    bool writeBinding(const Binding &binding, bool showErrors);
+    bool writeControls();
+    void setEditable(bool editable);
+    void updateButtons();
+    void updateFederationGroup();
+    void updateContribution();
+    void reloadGroups();
+    void setCaption();
+
+    bool fieldExit(QWidget *control);
+    bool checkRecord();
+    bool checkRequiredFederationColumns();
+    bool checkNewMemberNumber();
+    void applyFederationRules(bool isNew, bool modified, const QVariant &oldBondslid, bool *reactivation);
+    FederationPassThrough passThrough() const;
+    void finishSave();
+    void startEdit();
+    void untickUndecidedFederationChecks();
+    void postcodeEdited();
+    void toggleGemerkt();
+    void afwijkendAdres();
+    void teNaamstelling();
+    void showFederationError();
+    void insertAccent(QLineEdit *edit);
+    bool hasRight(const QString &category) const;
+    const Binding *bindingOf(QWidget *control) const;
+    QWidget *control(const QString &field) const;
+
+    TdmLeden &data;
+    QList<Binding> bindings;
+    QList<QWidget *> panelControls;
+    bool history = false;
+    bool postcodeCheck = false;
+    qint64 lockedRecordId = 0;
+    bool completingFederationData = false;
+    bool showingRecord = false;
+    QString captionMode;
+
+    QPushButton *btnLijst = nullptr;
+    QPushButton *btnNotas = nullptr;
+    QPushButton *btnStoppen = nullptr;
+    QToolButton *btnAccent = nullptr;
+    QPushButton *btnWijzigen = nullptr;
+    QPushButton *btnToevoegen = nullptr;
+    QPushButton *btnOpzeggen = nullptr;
+    QPushButton *btnMemo = nullptr;
+    QList<QPushButton *> navigator;
+    QLabel *lblTeller = nullptr;
+    QWidget *fraFind = nullptr;
+    QGroupBox *grpPersoon = nullptr;
+    QGroupBox *grpFinancieel = nullptr;
+    QGroupBox *grpLidnummer = nullptr;
+    QGroupBox *grpBetaling = nullptr;
+    QGroupBox *grpGroepen = nullptr;
+    QGroupBox *grpBond = nullptr;
+    QLineEdit *edLand = nullptr;
+    QLineEdit *edPostcode = nullptr;
+    QLineEdit *edOpzegdatum = nullptr;
+    QCheckBox *chkHoofdbew = nullptr;
+    QCheckBox *chkMedebew = nullptr;
+    QCheckBox *chkBondslid = nullptr;
+    QCheckBox *chkGemerkt = nullptr;
+    QCheckBox *chkNaamSchonen = nullptr;
+    QCheckBox *chkAdresSchonen = nullptr;
+    QCheckBox *chkMatchen = nullptr;
+    QLabel *lblBondsstatus = nullptr;
+    QPushButton *btnBondsstatus = nullptr;
+    QComboBox *cbTitel = nullptr;
+    QComboBox *cbCategorie = nullptr;
+    QComboBox *cbBedragcode = nullptr;
+    QButtonGroup *rgPeriode = nullptr;
+    QList<QAbstractButton *> periodButtons;
+    QLabel *lblContributieIs = nullptr;
+    QLabel *lblContributie = nullptr;
+    QLabel *lblPeriode = nullptr;
+    QTableView *gridGroepen = nullptr;
+    DatasetTableModel *groupModel = nullptr;
+    QPushButton *btnDetails = nullptr;
+    QPushButton *btnWijzigGroepen = nullptr;
+    QWidget *saveButtons = nullptr;
+    QPushButton *btnOpslaan = nullptr;
+    QPushButton *btnHerstel = nullptr;
+    QPushButton *btnAnnuleren = nullptr;
+    QScrollArea *sbExtra = nullptr;
+    QScrollArea *sbBond = nullptr;
+    QWidget *pnlAccent = nullptr;
+    QListWidget *lstAccent = nullptr;
+    QString pendingAccent;
+};
+
+class CommandManager;
+class TMainForm;
+// The command that opens the member card and the commands of its menus.
+void WireMemberCardCommands(CommandManager &commands, TMainForm &mainForm);

@@ -1,0 +1,675 @@
+#include "MemberFixture.h"
+
+#include "core/CommandManager.h"
+#include "core/SysVars.h"
+#include "core/ui/MainForm.h"
+#include "members/CardRules.h"
+#include "members/Households.h"
+#include "members/ui/LedenScherm.h"
+#include "members/ui/MemberCommands.h"
+#include "members/ui/MemoDlg.h"
+#include "shared/DateRules.h"
+#include "shared/Messages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+const QDate today(2026, 6, 15);
+
+// A club with the card open on it, offscreen.
+struct CardFixture : MemberFixture
+{
+    CardFixture() { SetToday(today); }
+    ~CardFixture()
+    {
+        delete card;
+        SetToday(QDate());
+    }
+
+    TLedenScherm &open()
+    {
+        card = new TLedenScherm(data);
+        card->setAttribute(Qt::WA_DeleteOnClose, false);
+        card->resize(1000, 760);
+        card->show();
+        return *card;
+    }
+
+    QLineEdit *edit(const QString &field) { return card->findChild<QLineEdit *>(QStringLiteral("ed") + field); }
+    void type(const QString &field, const QString &text) { edit(field)->setText(text); }
+    QCheckBox *check(const QString &field) { return card->findChild<QCheckBox *>(QStringLiteral("chk") + field); }
+    QPushButton *button(const QString &name) { return card->findChild<QPushButton *>(name); }
+
+    // Fills the address fields a save requires.
+    void typeAddress(const QString &name, const QString &postcode = QStringLiteral("1234 AB"), int number = 1)
+    {
+        type(QStringLiteral("NAAM"), name);
+        type(QStringLiteral("STRAAT"), QStringLiteral("Dorpsstraat"));
+        type(QStringLiteral("HUISNUMMER"), QString::number(number));
+        type(QStringLiteral("POSTCODE"), postcode);
+        type(QStringLiteral("PLAATS"), QStringLiteral("Dorp"));
+    }
+
+    qint64 currentId() { return data.MutatieLeden.value(QStringLiteral("RECORD_ID")).toLongLong(); }
+
+    QHash<QString, QVariant> address(const QString &postcode = QStringLiteral("1234 AB"), int number = 1)
+    {
+        return {{QStringLiteral("STRAAT"), QStringLiteral("Dorpsstraat")},
+                {QStringLiteral("HUISNUMMER"), number},
+                {QStringLiteral("POSTCODE"), postcode},
+                {QStringLiteral("PLAATS"), QStringLiteral("Dorp")}};
+    }
+
+    TLedenScherm *card = nullptr;
+};
+
+Money money(const char *text)
+{
+    return *Money::parse(QString::fromLatin1(text));
+}
+
+} // namespace
+
+class TestLedenScherm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void changeCode_data();
+    void changeCode();
+    void federationStatus_data();
+    void federationStatus();
+    void contribution_data();
+    void contribution();
+    void memberAge();
+
+    void addsMember();
+    void refusedSaveWritesNothing();
+    void takenNumberGetsNextNumber();
+    void duplicateNameAsks();
+    void addressChangeMovesHousehold();
+    void cancelsFederationMember();
+    void saveWithoutChangesWritesNothing();
+    void switchesHistoryAndBack();
+    void showsContributionAndCounter();
+    void fieldExitRefuses_data();
+    void fieldExitRefuses();
+    void postcodeFillsPlace();
+    void commandsDriveTheCard();
+    void lockedCardClosesAfterSave();
+    void pendingFederationChangeWarns();
+    void memoWritesBackWhileEditing();
+    void memoFrameEnlargesAndRestores();
+    void screenshot();
+};
+
+void TestLedenScherm::changeCode_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<bool>("modified");
+    QTest::addColumn<bool>("oldFederation");
+    QTest::addColumn<bool>("oldCancelled");
+    QTest::addColumn<bool>("newFederation");
+    QTest::addColumn<bool>("newCancelled");
+    QTest::addColumn<QString>("oldCode");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("new federation member") << true << false << false << false << true << false << "0" << 1;
+    QTest::newRow("new plain member") << true << false << false << false << false << false << "0" << -2;
+    QTest::newRow("not modified keeps code") << false << false << false << false << true << false << "3" << 3;
+    QTest::newRow("became member") << false << true << false << false << true << false << "0" << 1;
+    QTest::newRow("became member while cancelled") << false << true << false << false << true << true << "0" << -2;
+    QTest::newRow("stopped, registration unsent") << false << true << true << false << false << true << "1" << -2;
+    QTest::newRow("stopped") << false << true << true << false << false << true << "0" << 3;
+    QTest::newRow("never member, code 3 stays") << false << true << false << false << false << false << "3" << 3;
+    QTest::newRow("never member") << false << true << false << false << false << false << "2" << -2;
+    QTest::newRow("cancelled now, unsent") << false << true << true << false << true << true << "1" << -2;
+    QTest::newRow("cancelled now") << false << true << true << false << true << true << "2" << 3;
+    QTest::newRow("uncancelled after cancel") << false << true << true << true << true << false << "3" << 2;
+    QTest::newRow("uncancelled") << false << true << true << true << true << false << "0" << 1;
+    QTest::newRow("plain change") << false << true << true << false << true << false << "0" << 2;
+    QTest::newRow("plain change keeps 1") << false << true << true << false << true << false << "1" << 1;
+    QTest::newRow("plain change keeps -2") << false << true << true << false << true << false << "-2" << -2;
+}
+
+void TestLedenScherm::changeCode()
+{
+    QFETCH(bool, isNew);
+    QFETCH(bool, modified);
+    QFETCH(bool, oldFederation);
+    QFETCH(bool, oldCancelled);
+    QFETCH(bool, newFederation);
+    QFETCH(bool, newCancelled);
+    QFETCH(QString, oldCode);
+    QFETCH(int, expected);
+    const ChangeCodeInputs inputs{isNew, modified, oldFederation, oldCancelled, newFederation, newCancelled, oldCode};
+    QCOMPARE(ComputeChangeCode(inputs), expected);
+}
+
+void TestLedenScherm::federationStatus_data()
+{
+    QTest::addColumn<bool>("kolibri");
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<int>("oldBondslid");
+    QTest::addColumn<int>("newBondslid");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("exchange off") << false << true << 0 << 0 << 1;
+    QTest::newRow("new plain member") << true << true << 0 << 0 << 0;
+    QTest::newRow("new federation member") << true << true << 0 << -1 << 1;
+    QTest::newRow("never member") << true << false << 0 << 0 << 0;
+    QTest::newRow("stopped") << true << false << -1 << 0 << 1;
+    QTest::newRow("became") << true << false << 0 << -1 << 1;
+}
+
+void TestLedenScherm::federationStatus()
+{
+    QFETCH(bool, kolibri);
+    QFETCH(bool, isNew);
+    QFETCH(int, oldBondslid);
+    QFETCH(int, newBondslid);
+    QFETCH(int, expected);
+    QCOMPARE(ComputeFederationStatus(kolibri, isNew, oldBondslid, newBondslid), expected);
+    QCOMPARE(FederationStatusText(QVariant()), QStringLiteral("Verwerkt"));
+    QCOMPARE(FederationStatusText(4), QStringLiteral("Afgekeurd Bond"));
+    QVERIFY(FederationStatusHasDetails(5) && !FederationStatusHasDetails(3));
+}
+
+void TestLedenScherm::contribution_data()
+{
+    QTest::addColumn<QString>("personal");
+    QTest::addColumn<bool>("codeFound");
+    QTest::addColumn<QString>("codeAmount");
+    QTest::addColumn<int>("age");
+    QTest::addColumn<bool>("groupsWithCode");
+    QTest::addColumn<bool>("groupsWithAge");
+    QTest::addColumn<int>("periods");
+    QTest::addColumn<QString>("expected");
+
+    // Age groups: from 0 25,00; from 18 100,00; from 65 0.
+    QTest::newRow("personal amount wins") << "120" << true << "80" << 30 << true << true << 1 << "120.00";
+    QTest::newRow("personal per quarter, half to even")
+        << "12.50" << false << "0" << 30 << false << false << 4 << "3.12";
+    QTest::newRow("amount code") << "0" << true << "80" << 30 << false << false << 1 << "80.00";
+    QTest::newRow("amount code with groups") << "0" << true << "80" << 30 << true << false << 2 << "50.00";
+    QTest::newRow("amount code, age groups' switch ignored")
+        << "0" << true << "80" << 30 << false << true << 1 << "80.00";
+    QTest::newRow("adult age group") << "0" << false << "0" << 30 << false << false << 12 << "8.33";
+    QTest::newRow("youth age group with groups") << "0" << false << "0" << 10 << false << true << 1 << "45.00";
+    QTest::newRow("senior group without amount") << "0" << false << "0" << 70 << false << false << 1 << "0.00";
+    QTest::newRow("age below all groups takes the first")
+        << "0" << false << "0" << -1 << false << false << 1 << "25.00";
+    QTest::newRow("period count 0 shows the year") << "0" << true << "80" << 30 << false << false << 0 << "80.00";
+}
+
+void TestLedenScherm::contribution()
+{
+    QFETCH(QString, personal);
+    QFETCH(bool, codeFound);
+    QFETCH(QString, codeAmount);
+    QFETCH(int, age);
+    QFETCH(bool, groupsWithCode);
+    QFETCH(bool, groupsWithAge);
+    QFETCH(int, periods);
+    QFETCH(QString, expected);
+    ContributionInputs in;
+    in.personalAmount = *Money::parse(personal);
+    in.amountCodeFound = codeFound;
+    in.amountCodeContribution = *Money::parse(codeAmount);
+    in.ageGroups = {{0, money("25")}, {18, money("100")}, {65, money("0")}};
+    in.age = age;
+    in.groupContribution = money("20");
+    in.useGroups = true;
+    in.groupsWithAmountCode = groupsWithCode;
+    in.groupsWithAge = groupsWithAge;
+    in.periodCount = periods;
+    QCOMPARE(ContributionPerPeriod(in).toString(), expected);
+}
+
+void TestLedenScherm::memberAge()
+{
+    QCOMPARE(MemberAge(QDate(2000, 6, 15), today), 26);
+    QCOMPARE(MemberAge(QDate(2000, 6, 16), today), 25);
+    QCOMPARE(MemberAge(QDate(), today), 126);
+}
+
+void TestLedenScherm::addsMember()
+{
+    CardFixture f;
+    TLedenScherm &card = f.open();
+    QVERIFY(f.button("btnToevoegen")->isEnabled());
+    QVERIFY(card.Toevoegen());
+    QVERIFY(f.button("btnOpslaan")->isVisibleTo(&card));
+    QVERIFY(!f.button("btnHerstel")->isEnabled());
+    f.typeAddress(QStringLiteral("Jansen"));
+    f.type(QStringLiteral("VOORLETTERS"), QStringLiteral("P."));
+    f.type(QStringLiteral("GEBOREN"), QStringLiteral("01-02-1990"));
+    QVERIFY(card.Opslaan());
+    QVERIFY(!card.isEditing());
+    const qint64 id = f.currentId();
+    QVERIFY(id > 0);
+    QCOMPARE(f.column(id, "NAAM").toString(), QStringLiteral("Jansen"));
+    QCOMPARE(f.column(id, "GEBOREN").toDate(), QDate(1990, 2, 1));
+    QCOMPARE(f.column(id, "GEWIJZIGD").toInt(), -2);
+    QCOMPARE(f.column(id, "BONDSSTATUS").toInt(), 1);
+    QCOMPARE(f.column(id, "LID_SINDS").toDate(), today);
+    QCOMPARE(card.counterText(), QStringLiteral("1/1 *"));
+    QVERIFY(f.prompter.texts().isEmpty());
+}
+
+void TestLedenScherm::refusedSaveWritesNothing()
+{
+    CardFixture f;
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Toevoegen());
+    f.type(QStringLiteral("NAAM"), QStringLiteral("Zonder Adres"));
+    QVERIFY(!card.Opslaan());
+    QVERIFY(card.isEditing());
+    QCOMPARE(f.prompter.lastText(), StoredMessageText(QStringLiteral("NaamVerpl")));
+    QCOMPARE(f.count(QStringLiteral("LEDEN")), 0);
+}
+
+void TestLedenScherm::takenNumberGetsNextNumber()
+{
+    CardFixture f;
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Toevoegen());
+    const QString proposed = f.edit(QStringLiteral("LIDNR"))->text();
+    // Another workstation takes the number meanwhile.
+    QVERIFY(f.run(QStringLiteral("INSERT INTO LEDEN (RECORD_ID, LIDNR, NAAM, HISTORIE) VALUES (777, ?, 'Ander', 0)"),
+                  {f.data.NextMemberNumber()}));
+    f.typeAddress(QStringLiteral("Pietersen"));
+    QVERIFY(!card.Opslaan());
+    QVERIFY(card.isEditing());
+    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("komt al voor")), qPrintable(f.prompter.lastText()));
+    QCOMPARE(f.count(QStringLiteral("LEDEN")), 1);
+    QVERIFY(f.edit(QStringLiteral("LIDNR"))->text() != proposed);
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.count(QStringLiteral("LEDEN")), 2);
+}
+
+void TestLedenScherm::duplicateNameAsks()
+{
+    CardFixture f;
+    QVERIFY(f.add({{QStringLiteral("NAAM"), QStringLiteral("De Vries")},
+                   {QStringLiteral("VOORLETTERS"), QStringLiteral("J.")},
+                   {QStringLiteral("STRAAT"), QStringLiteral("Dorpsstraat")},
+                   {QStringLiteral("HUISNUMMER"), 1},
+                   {QStringLiteral("POSTCODE"), QStringLiteral("1234 AB")},
+                   {QStringLiteral("PLAATS"), QStringLiteral("Dorp")}}));
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Toevoegen());
+    f.typeAddress(QStringLiteral("De Vries"));
+    f.type(QStringLiteral("VOORLETTERS"), QStringLiteral("J."));
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::No);
+    QVERIFY(!card.Opslaan());
+    QVERIFY(f.prompter.lastText().endsWith(QStringLiteral("\rbestaat al. Toch opslaan?")));
+    QCOMPARE(f.count(QStringLiteral("LEDEN")), 1);
+    f.prompter.answer(PromptAnswer::Yes);
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.count(QStringLiteral("LEDEN")), 2);
+}
+
+void TestLedenScherm::addressChangeMovesHousehold()
+{
+    CardFixture f;
+    auto first = f.address();
+    first.insert(QStringLiteral("NAAM"), QStringLiteral("Aap"));
+    auto second = f.address();
+    second.insert(QStringLiteral("NAAM"), QStringLiteral("Beer"));
+    const qint64 aap = f.add(first);
+    const qint64 beer = f.add(second);
+    QVERIFY(aap && beer);
+    QVERIFY(f.column(beer, "MEDEBEW").toInt() != 0);
+    TLedenScherm &card = f.open();
+    QVERIFY(f.data.MutatieLeden.locate(QStringLiteral("RECORD_ID"), {aap}));
+    QCOMPARE(f.edit(QStringLiteral("NAAM"))->text(), QStringLiteral("Aap"));
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("POSTCODE"), QStringLiteral("5678 CD"));
+    f.type(QStringLiteral("HUISNUMMER"), QStringLiteral("9"));
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Yes);
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.prompter.texts().value(0), AddressChangeQuestion + u'?');
+    QCOMPARE(f.column(aap, "POSTCODE").toString(), QStringLiteral("5678 CD"));
+    QCOMPARE(f.column(beer, "POSTCODE").toString(), QStringLiteral("5678 CD"));
+    QCOMPARE(f.column(beer, "HUISNUMMER").toInt(), 9);
+    QCOMPARE(f.column(aap, "GEWIJZIGD").toInt(), -2);
+}
+
+void TestLedenScherm::cancelsFederationMember()
+{
+    CardFixture f;
+    f.enableFederation();
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Bondslid"));
+    values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("B."));
+    values.insert(QStringLiteral("GESLACHT"), QStringLiteral("V"));
+    values.insert(QStringLiteral("GEBOREN"), QDate(1980, 3, 4));
+    values.insert(QStringLiteral("BONDSLID"), -1);
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    QVERIFY(f.run(QStringLiteral("UPDATE LEDEN SET GEWIJZIGD = 0, BONDSSTATUS = 0 WHERE RECORD_ID = ?"), {id}));
+    QVERIFY(f.run(QStringLiteral("DELETE FROM TEVERZENDEN")));
+    f.data.RefreshMutatieLeden();
+
+    TLedenScherm &card = f.open();
+    QVERIFY(f.data.MutatieLeden.locate(QStringLiteral("RECORD_ID"), {id}));
+    QVERIFY(card.Opzeggen());
+    QCOMPARE(f.edit(QStringLiteral("OPZEGDATUM"))->text(), DateToText(today));
+    QCOMPARE(f.edit(QStringLiteral("AFMELDDATUM"))->text(), DateToText(today));
+    QVERIFY(!f.check(QStringLiteral("BONDSLID"))->isChecked());
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.column(id, "OPZEGDATUM").toDate(), today);
+    QCOMPARE(f.column(id, "AFMELDDATUM").toDate(), today);
+    QCOMPARE(f.column(id, "BONDSLID").toInt(), 0);
+    QCOMPARE(f.column(id, "GEWIJZIGD").toInt(), 3);
+    QCOMPARE(f.column(id, "BONDSSTATUS").toInt(), 1);
+    QCOMPARE(f.count(QStringLiteral("TEVERZENDEN")), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT \"FunctieCode\" FROM TEVERZENDEN")).toString(),
+             FederationFunctionCode(FederationRequestKind::Deregistration));
+}
+
+void TestLedenScherm::saveWithoutChangesWritesNothing()
+{
+    CardFixture f;
+    f.enableFederation();
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Rustig"));
+    values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("R."));
+    values.insert(QStringLiteral("GESLACHT"), QStringLiteral("M"));
+    values.insert(QStringLiteral("GEBOREN"), QDate(1970, 1, 1));
+    values.insert(QStringLiteral("BONDSLID"), -1);
+    const qint64 id = f.add(values);
+    QVERIFY(f.run(QStringLiteral("UPDATE LEDEN SET GEWIJZIGD = 0, BONDSSTATUS = 0 WHERE RECORD_ID = ?"), {id}));
+    QVERIFY(f.run(QStringLiteral("DELETE FROM TEVERZENDEN")));
+    f.data.RefreshMutatieLeden();
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Wijzigen());
+    QVERIFY(card.Opslaan());
+    QVERIFY(!card.isEditing());
+    QCOMPARE(f.column(id, "GEWIJZIGD").toInt(), 0);
+    QCOMPARE(f.count(QStringLiteral("TEVERZENDEN")), 0);
+}
+
+void TestLedenScherm::switchesHistoryAndBack()
+{
+    CardFixture f;
+    auto current = f.address();
+    current.insert(QStringLiteral("NAAM"), QStringLiteral("Actief"));
+    auto former = f.address(QStringLiteral("9999 ZZ"), 3);
+    former.insert(QStringLiteral("NAAM"), QStringLiteral("Oud"));
+    QVERIFY(f.add(current));
+    const qint64 old = f.add(former);
+    QVERIFY(f.run(QStringLiteral("UPDATE LEDEN SET HISTORIE = 1 WHERE RECORD_ID = ?"), {old}));
+    f.data.RefreshMutatieLeden();
+    TLedenScherm &card = f.open();
+    QVERIFY(card.windowTitle().startsWith(QStringLiteral("Ledenscherm (Actief) - Volgorde: ")));
+    QCOMPARE(f.data.MutatieLeden.recordCount(), 1);
+
+    card.SwitchHistory();
+    QVERIFY(card.isHistory());
+    QVERIFY(card.windowTitle().startsWith(QStringLiteral("Ledenscherm (Historie) - Volgorde: ")));
+    QCOMPARE(f.edit(QStringLiteral("NAAM"))->text(), QStringLiteral("Oud"));
+    QVERIFY(!f.button("btnToevoegen")->isEnabled());
+    QVERIFY(card.contributionTexts().join(QString()).isEmpty());
+
+    f.prompter.answer(PromptAnswer::No);
+    QVERIFY(!card.Opzeggen());
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("Weet u zeker dat u dit historie record wil verwijderen?"));
+    QCOMPARE(f.count(QStringLiteral("LEDEN")), 2);
+    f.prompter.answer(PromptAnswer::Yes);
+    QVERIFY(card.Opzeggen());
+    QCOMPARE(f.count(QStringLiteral("LEDEN")), 1);
+    QCOMPARE(card.counterText(), QStringLiteral("0/0"));
+
+    card.SwitchHistory();
+    QVERIFY(!card.isHistory());
+    QCOMPARE(f.edit(QStringLiteral("NAAM"))->text(), QStringLiteral("Actief"));
+    QVERIFY(f.button("btnToevoegen")->isEnabled());
+}
+
+void TestLedenScherm::showsContributionAndCounter()
+{
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Betaler"));
+    values.insert(QStringLiteral("CONTRIBUTIE"), QVariant::fromValue(money("12.50")));
+    values.insert(QStringLiteral("BETAALPER"), QStringLiteral("K"));
+    QVERIFY(f.add(values));
+    TLedenScherm &card = f.open();
+    QCOMPARE(card.contributionTexts(),
+             (QStringList{QStringLiteral("Contributie is:"), QStringLiteral("3,12"), QStringLiteral("per kwartaal")}));
+    QCOMPARE(card.counterText(), QStringLiteral("1/1 *"));
+
+    // A click on "Gemerkt" while browsing saves the mark at once.
+    const qint64 id = f.currentId();
+    QTest::mouseClick(f.check(QStringLiteral("GEMERKT")), Qt::LeftButton);
+    QVERIFY(!card.isEditing());
+    QCOMPARE(f.column(id, "GEMERKT").toInt(), -1);
+    QVERIFY(f.check(QStringLiteral("GEMERKT"))->isChecked());
+}
+
+void TestLedenScherm::fieldExitRefuses_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::newRow("sex") << "GESLACHT"
+                         << "X"
+                         << "Alleen (M)an, (V)rouw of spatie."
+                         << "X";
+    QTest::newRow("no date") << "GEBOREN"
+                             << "31-02-1990"
+                             << "31-02-1990 is geen geldige datum"
+                             << "";
+    QTest::newRow("born tomorrow") << "GEBOREN"
+                                   << "16-06-2026"
+                                   << "Geboortedatum kan niet in de toekomst liggen."
+                                   << "16-06-2026";
+}
+
+// Leaving a control with a wrong value shows why; the value never reaches
+// the database.
+void TestLedenScherm::fieldExitRefuses()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, shownAfter);
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Veld"));
+    const qint64 id = f.add(values);
+    TLedenScherm &card = f.open();
+    QApplication::setActiveWindow(&card);
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    QVERIFY(card.Wijzigen());
+    QLineEdit *edit = f.edit(field);
+    edit->setFocus();
+    edit->setText(typed);
+    f.prompter.clear();
+    f.edit(QStringLiteral("PLAATS"))->setFocus();
+    QCOMPARE(f.prompter.lastText(), message);
+    QCOMPARE(edit->text(), shownAfter);
+    card.Annuleren();
+    QVERIFY(f.column(id, field).isNull() || f.column(id, field).toString().isEmpty());
+}
+
+void TestLedenScherm::postcodeFillsPlace()
+{
+    CardFixture f;
+    QVERIFY(SysVars().SetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true));
+    QVERIFY(f.run(QStringLiteral("INSERT INTO PCTABEL (ITEM, NAAM) VALUES (1999, 'Amsterdam')")));
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Verhuizer"));
+    values.insert(QStringLiteral("LAND"), QStringLiteral("BELGIE"));
+    const qint64 id = f.add(values);
+    TLedenScherm &card = f.open();
+    QApplication::setActiveWindow(&card);
+    QVERIFY(QTest::qWaitForWindowActive(&card));
+    QVERIFY(card.Wijzigen());
+    QLineEdit *postcode = f.edit(QStringLiteral("POSTCODE"));
+    postcode->setFocus();
+    postcode->clear();
+    QTest::keyClicks(postcode, QStringLiteral("1500XY"));
+    QCOMPARE(postcode->text(), QStringLiteral("1500 XY"));
+    QCOMPARE(f.edit(QStringLiteral("PLAATS"))->text(), QStringLiteral("Amsterdam"));
+    QCOMPARE(f.edit(QStringLiteral("LAND"))->text(), QString());
+
+    // An invalid postcode asks; No empties it and keeps the focus there.
+    postcode->clear();
+    QTest::keyClicks(postcode, QStringLiteral("B-1000"));
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::No);
+    f.edit(QStringLiteral("NAAM"))->setFocus();
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("Ongeldige Nederlandse postcode ingegeven. Doorgaan?"));
+    QCOMPARE(postcode->text(), QString());
+    QTRY_COMPARE(QApplication::focusWidget(), postcode);
+    QTest::keyClicks(postcode, QStringLiteral("1500XY"));
+    f.edit(QStringLiteral("NAAM"))->setFocus();
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.column(id, "POSTCODE").toString(), QStringLiteral("1500 XY"));
+    QCOMPARE(f.column(id, "PLAATS").toString(), QStringLiteral("Amsterdam"));
+    QVERIFY(f.column(id, "LAND").toString().isEmpty());
+}
+
+// The main menu opens one card, switches to the card's menu bars and back.
+void TestLedenScherm::commandsDriveTheCard()
+{
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Menu"));
+    QVERIFY(f.add(values));
+    CommandManager commands([](const QString &) { return true; });
+    TMainForm mainForm(commands);
+    WireMemberCommands(commands, mainForm);
+    commands.execute(QStringLiteral("actLedenScherm"));
+    TLedenScherm *card = TLedenScherm::instance();
+    QVERIFY(card);
+    QCOMPARE(mainForm.mdiArea()->subWindowList().size(), 1);
+    QCOMPARE(mainForm.currentBar(), MenuBarKind::MemberCard);
+    commands.execute(QStringLiteral("actLedenScherm"));
+    QCOMPARE(mainForm.mdiArea()->subWindowList().size(), 1);
+
+    commands.execute(QStringLiteral("actCreateHistorieLedenSchermExecute"));
+    QVERIFY(card->isHistory());
+    QCOMPARE(mainForm.currentBar(), MenuBarKind::MemberHistory);
+    commands.execute(QStringLiteral("actCreateHistorieLedenSchermExecute"));
+    QCOMPARE(mainForm.currentBar(), MenuBarKind::MemberCard);
+
+    commands.execute(QStringLiteral("actLidkaartWijzigen"));
+    QVERIFY(card->isEditing());
+    card->Annuleren();
+    commands.execute(QStringLiteral("actVensterSluiten"));
+    QTRY_VERIFY(!TLedenScherm::instance());
+    QCOMPARE(mainForm.currentBar(), MenuBarKind::Main);
+}
+
+void TestLedenScherm::lockedCardClosesAfterSave()
+{
+    CardFixture f;
+    auto first = f.address();
+    first.insert(QStringLiteral("NAAM"), QStringLiteral("Eerste"));
+    auto second = f.address(QStringLiteral("4321 BA"), 2);
+    second.insert(QStringLiteral("NAAM"), QStringLiteral("Tweede"));
+    QVERIFY(f.add(first));
+    const qint64 id = f.add(second);
+    TLedenScherm &card = f.open();
+    QVERIFY(!card.ShowMember(99));
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("Dit lid komt niet meer voor!"));
+    QVERIFY(!card.isLocked());
+    QVERIFY(card.ShowMember(id));
+    QCOMPARE(f.edit(QStringLiteral("NAAM"))->text(), QStringLiteral("Tweede"));
+    QVERIFY(!f.button("navVolgende")->isEnabled());
+    QVERIFY(!f.button("btnToevoegen")->isEnabled());
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("TELEFOON"), QStringLiteral("0101"));
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.column(id, "TELEFOON").toString(), QStringLiteral("0101"));
+    QVERIFY(!card.isVisible());
+}
+
+void TestLedenScherm::pendingFederationChangeWarns()
+{
+    CardFixture f;
+    f.enableFederation();
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Wachtend"));
+    const qint64 id = f.add(values);
+    QVERIFY(f.run(QStringLiteral("UPDATE LEDEN SET BONDSSTATUS = 2 WHERE RECORD_ID = ?"), {id}));
+    f.data.RefreshMutatieLeden();
+    TLedenScherm &card = f.open();
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::No);
+    QVERIFY(!card.Wijzigen());
+    QVERIFY(!card.isEditing());
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("Vorige wijziging is nog niet verwerkt door de bond.\n"
+                                                   "Het wordt afgeraden om nu wijzigingen aan te brengen.\n"
+                                                   "Wilt u toch doorgaan met wijzigen van dit lid?"));
+    f.prompter.answer(PromptAnswer::Yes);
+    QVERIFY(card.Wijzigen());
+    QVERIFY(card.isEditing());
+}
+
+void TestLedenScherm::memoWritesBackWhileEditing()
+{
+    TMemoDlg dialog(QStringLiteral("Jansen, P."), QStringLiteral("eerste"), false);
+    QVERIFY(dialog.memo()->isReadOnly());
+    TMemoDlg editable(QStringLiteral("Jansen, P."), QStringLiteral("eerste"), true);
+    editable.memo()->setPlainText(QStringLiteral("tweede"));
+    QCOMPARE(editable.text(), QStringLiteral("tweede"));
+    QCOMPARE(editable.findChild<QLabel *>(QStringLiteral("lblNaam"))->text(), QStringLiteral("Jansen, P.  "));
+}
+
+void TestLedenScherm::memoFrameEnlargesAndRestores()
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto *frame = new TFrameMemoEdit(&parent);
+    frame->setGeometry(10, 10, 120, 60);
+    parent.show();
+    frame->memo()->setPlainText(QStringLiteral("een\ntwee"));
+    frame->Enlarge();
+    QCOMPARE(frame->geometry(), parent.rect());
+    QTextCursor cursor = frame->memo()->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    frame->memo()->setTextCursor(cursor);
+    QCOMPARE(frame->statusText(), QStringLiteral("Rij: 2   Kolom: 5"));
+    frame->Restore();
+    QCOMPARE(frame->geometry(), QRect(10, 10, 120, 60));
+}
+
+// Writes the member card to $QUORIX_SCREENSHOT_DIR/member-card.png, for the docs.
+void TestLedenScherm::screenshot()
+{
+    const QString folder = qEnvironmentVariable("QUORIX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("QUORIX_SCREENSHOT_DIR is not set");
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Jansen"));
+    values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("P.J."));
+    values.insert(QStringLiteral("GESLACHT"), QStringLiteral("M"));
+    values.insert(QStringLiteral("GEBOREN"), QDate(1984, 5, 12));
+    values.insert(QStringLiteral("TELEFOON"), QStringLiteral("012-3456789"));
+    values.insert(QStringLiteral("EMAIL"), QStringLiteral("pj@example.org"));
+    values.insert(QStringLiteral("CONTRIBUTIE"), QVariant::fromValue(money("120")));
+    QVERIFY(f.add(values));
+    TLedenScherm &card = f.open();
+    QDir().mkpath(folder);
+    QVERIFY(card.grab().save(QDir(folder).filePath(QStringLiteral("member-card.png"))));
+}
+
+QTEST_MAIN(TestLedenScherm)
+#include "tst_ledenscherm.moc"
