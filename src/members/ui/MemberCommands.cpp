@@ -2,6 +2,7 @@
 
 #include "BeheerGewijzigdeRecords.h"
 #include "DelOpzegDlg.h"
+#include "LedenBrowseCommands.h"
 #include "LedenScherm.h"
 #include "VeldenDlg.h"
 #include "core/CommandManager.h"
@@ -31,5 +32,6 @@ void WireMemberCommands(CommandManager &commands, TMainForm &mainForm)
     wireMemberDialog<TBondsVelden>(commands, mainForm, QStringLiteral("actBeheerBondsvelden"));
     wireMemberDialog<TfrmBeheerGewijzigdeRecords>(commands, mainForm, QStringLiteral("ActGewijzigdeRecords"));
     wireMemberDialog<TDelOpzegDlg>(commands, mainForm, QStringLiteral("actVerwijderOpzeggingen"));
+    WireMemberListCommands(commands, mainForm);
     WireMemberCardCommands(commands, mainForm);
 }
