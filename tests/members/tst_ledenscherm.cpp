@@ -5,6 +5,9 @@
 #include "core/ui/MainForm.h"
 #include "members/CardRules.h"
 #include "members/Households.h"
+#include "members/ui/FindFrame.h"
+#include "members/ui/FindMemberOrder.h"
+#include "members/ui/LedenBrowse.h"
 #include "members/ui/LedenScherm.h"
 #include "members/ui/MemberCommands.h"
 #include "members/ui/MemoDlg.h"
@@ -84,6 +87,7 @@ class TestLedenScherm : public QObject
     Q_OBJECT
 
 private slots:
+    void findBarOrdersAndListToggle();
     void changeCode_data();
     void changeCode();
     void federationStatus_data();
@@ -574,6 +578,49 @@ void TestLedenScherm::commandsDriveTheCard()
     commands.execute(QStringLiteral("actVensterSluiten"));
     QTRY_VERIFY(!TLedenScherm::instance());
     QCOMPARE(mainForm.currentBar(), MenuBarKind::Main);
+}
+
+void TestLedenScherm::findBarOrdersAndListToggle()
+{
+    CardFixture f;
+    for (const auto &[name, postcode] : {std::pair{"Visser", "1000 AA"}, std::pair{"Bakker", "9999 ZZ"}}) {
+        auto values = f.address(QString::fromLatin1(postcode));
+        values.insert(QStringLiteral("NAAM"), QString::fromLatin1(name));
+        QVERIFY(f.add(values));
+    }
+    CommandManager commands([](const QString &) { return true; });
+    TMainForm mainForm(commands);
+    WireMemberCommands(commands, mainForm);
+    commands.execute(QStringLiteral("actLedenScherm"));
+    TLedenScherm *card = TLedenScherm::instance();
+    QVERIFY(card);
+    f.card = card; // for the field look-ups; the main window owns it
+    QCOMPARE(card->windowTitle(), QStringLiteral("Ledenscherm (Actief) - Volgorde: naam"));
+    QCOMPARE(f.edit(QStringLiteral("NAAM"))->text(), QStringLiteral("Bakker"));
+
+    // Typing in the find bar goes to the nearest member in the chosen order.
+    auto *findBar = card->findChild<TfraFind *>(QStringLiteral("fraFind"));
+    QVERIFY(findBar);
+    QTest::keyClicks(findBar->searchEdit(), QStringLiteral("vi"));
+    QCOMPARE(f.edit(QStringLiteral("NAAM"))->text(), QStringLiteral("Visser"));
+
+    // The postcode order from the menu reaches the card's find bar and caption.
+    commands.execute(QString::fromLatin1(MemberOrderCommand(2)));
+    QVERIFY(card->windowTitle().startsWith(QStringLiteral("Ledenscherm (Actief) - Volgorde: postcode")));
+    QCOMPARE(f.data.MutatieLeden.indexFieldNames().section(QLatin1Char(';'), 0, 0), QStringLiteral("POSTCODE"));
+
+    // "Lijst" opens the member list beside the card and closes it again.
+    QPushButton *list = f.button(QStringLiteral("btnLijst"));
+    QVERIFY(list->isEnabled());
+    QTest::mouseClick(list, Qt::LeftButton);
+    QVERIFY(TLedenBrowse::instance());
+    QVERIFY(list->isChecked());
+    QTest::mouseClick(list, Qt::LeftButton);
+    QTRY_VERIFY(!TLedenBrowse::instance());
+    QTRY_VERIFY(!list->isChecked());
+    f.card = nullptr;
+    commands.execute(QStringLiteral("actVensterSluiten"));
+    QTRY_VERIFY(!TLedenScherm::instance());
 }
 
 void TestLedenScherm::lockedCardClosesAfterSave()

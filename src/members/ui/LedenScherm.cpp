@@ -1,5 +1,11 @@
 #include "LedenScherm.h"
 
+#include "FindFrame.h"
+#include "FindMemberOrder.h"
+#include "LedenBrowse.h"
+#include "LedenBrowseCommands.h"
+#include "members/IndexSpecs.h"
+
 #include "MemoDlg.h"
 
 #include "core/CommandManager.h"
@@ -220,8 +226,16 @@ QWidget *TLedenScherm::buildButtonBar()
     row->addWidget(lblTeller);
     row->addStretch(1);
 
-    // The member list and the invoice list are separate windows that do not exist yet.
-    btnLijst->setEnabled(false);
+    // The invoice list is a window that does not exist yet.
+    btnLijst->setCheckable(true);
+    connect(btnLijst, &QPushButton::clicked, this, [this] {
+        if (MainForm())
+            ToggleMemberList(*MainForm());
+        TLedenBrowse *list = TLedenBrowse::instance();
+        btnLijst->setChecked(list != nullptr);
+        if (list)
+            connect(list, &QObject::destroyed, btnLijst, [this] { btnLijst->setChecked(false); });
+    });
     btnNotas->setEnabled(false);
     connect(btnStoppen, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
     connect(btnAccent, &QToolButton::toggled, this, [this](bool down) { pnlAccent->setVisible(down); });
@@ -462,10 +476,8 @@ void TLedenScherm::buildLayout()
     auto *main = new QVBoxLayout;
     outer->addLayout(main, 1);
     main->addWidget(buildButtonBar());
-    // The find bar of the member list takes this place.
-    fraFind = new QWidget(this);
+    fraFind = new TfraFind(this);
     fraFind->setObjectName(QStringLiteral("fraFind"));
-    fraFind->setFixedHeight(4);
     main->addWidget(fraFind);
 
     auto *columns = new QHBoxLayout;
@@ -519,6 +531,7 @@ void TLedenScherm::loadCard()
     members().close();
     data.SetHistoryMode(history);
     data.OpenMemberDataset(members());
+    setUpFindBar();
     if (!history)
         SysVars().SetBool(QStringLiteral("Diversen"), QStringLiteral("UseGroepen"),
                           GroupsExist(*Connection::defaultConnection()));
@@ -534,11 +547,26 @@ void TLedenScherm::loadCard()
     updateButtons();
 }
 
+void TLedenScherm::setUpFindBar()
+{
+    fraFind->Setup(&members(),
+                   {QStringLiteral("NAAM"), QStringLiteral("LIDNR"), QStringLiteral("POSTCODE"), FreeMemberOrder()},
+                   {false, false, false, FreeMemberOrderUnique()});
+    fraFind->SetOrderCaption(3, QStringLiteral("Eigen volgorde"));
+    if (!findBarConnected) {
+        connect(fraFind, &TfraFind::orderChosen, this,
+                [](int item) { SelectMemberOrder(item, MemberOrderRequest::FindBar); });
+        findBarConnected = true;
+    }
+    SetMemberCardFindBar(fraFind, [this] {
+        setCaption();
+        showRecord();
+    });
+}
+
 void TLedenScherm::setCaption()
 {
-    // The order's description comes with the find bar; until then the card
-    // keeps the dataset's own order, by name.
-    setWindowTitle(captionMode + QStringLiteral("Naam"));
+    setWindowTitle(captionMode + fraFind->OrderDescription());
 }
 
 void TLedenScherm::LayoutPanels()
@@ -1375,6 +1403,7 @@ void TLedenScherm::closeEvent(QCloseEvent *event)
         MainForm()->BuildMenu(0);
     if (openCard == this)
         openCard = nullptr;
+    SetMemberCardFindBar(nullptr);
     QWidget::closeEvent(event);
 }
 

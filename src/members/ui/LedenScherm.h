@@ -27,6 +27,8 @@ class TdmLeden;
 // history, with browsing, adding, changing and cancelling. On every save it
 // decides the change code, the federation status and the federation request,
 // and writes the member with its household in one transaction.
+class TfraFind;
+
 class TLedenScherm : public QWidget
 {
     Q_OBJECT
@@ -109,6 +111,7 @@ private:
     void updateFederationGroup();
     void updateContribution();
     void reloadGroups();
+    void setUpFindBar();
     void setCaption();
 
     bool fieldExit(QWidget *control);
@@ -150,7 +153,8 @@ private:
     QPushButton *btnMemo = nullptr;
     QList<QPushButton *> navigator;
     QLabel *lblTeller = nullptr;
-    QWidget *fraFind = nullptr;
+    TfraFind *fraFind = nullptr;
+    bool findBarConnected = false;
     QGroupBox *grpPersoon = nullptr;
     QGroupBox *grpFinancieel = nullptr;
     QGroupBox *grpLidnummer = nullptr;
