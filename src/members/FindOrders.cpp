@@ -21,9 +21,9 @@ bool sameText(const QString &a, const QString &b)
     return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-QStringList orderFields(const QString &specification)
+QStringList orderFields(const QString &orderText)
 {
-    QStringList fields = specification.split(u';', Qt::SkipEmptyParts);
+    QStringList fields = orderText.split(u';', Qt::SkipEmptyParts);
     for (QString &field : fields)
         field = field.trimmed();
     return fields;
@@ -37,27 +37,27 @@ bool IsMemberDataset(const ClientDataset &dataset)
     return name == QLatin1String("LEDEN") || name == QLatin1String("MUTATIELEDEN");
 }
 
-QString MemberIndexFieldNames(const QString &specification)
+QString MemberIndexFieldNames(const QString &orderText)
 {
-    if (sameText(specification, QStringLiteral("NAAM")))
+    if (sameText(orderText, QStringLiteral("NAAM")))
         return nameOrder;
-    if (sameText(specification, QStringLiteral("POSTCODE")))
+    if (sameText(orderText, QStringLiteral("POSTCODE")))
         return postcodeOrder;
-    return specification;
+    return orderText;
 }
 
-QString FirstOrderField(const QString &specification)
+QString FirstOrderField(const QString &orderText)
 {
-    return specification.section(u';', 0, 0).trimmed();
+    return orderText.section(u';', 0, 0).trimmed();
 }
 
-int StartingOrderItem(const QStringList &specifications, bool memberDataset, const QString &lastMemberOrder)
+int StartingOrderItem(const QStringList &orderTexts, bool memberDataset, const QString &lastMemberOrder)
 {
     int item = 0;
     if (memberDataset) {
         item = -1;
-        for (int i = 0; i < specifications.size() && item < 0; ++i)
-            if (sameText(specifications[i], lastMemberOrder))
+        for (int i = 0; i < orderTexts.size() && item < 0; ++i)
+            if (sameText(orderTexts[i], lastMemberOrder))
                 item = i;
         if (item < 0) {
             if (sameText(lastMemberOrder, nameOrder))
@@ -70,27 +70,27 @@ int StartingOrderItem(const QStringList &specifications, bool memberDataset, con
                 item = freeOrderItem;
         }
     }
-    return item < specifications.size() ? item : 0;
+    return item < orderTexts.size() ? item : 0;
 }
 
-void FindOrders::setup(ClientDataset *dataset, const QStringList &specifications, const QList<bool> &uniqueFlags)
+void FindOrders::setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags)
 {
     if (!dataset)
         throw std::invalid_argument("DataSet mag niet nil zijn!");
     rows = dataset;
-    specs.clear();
+    orderList.clear();
     flags.clear();
-    for (int i = 0; i < specifications.size(); ++i) {
-        if (specifications[i].trimmed().isEmpty())
+    for (int i = 0; i < orderTexts.size(); ++i) {
+        if (orderTexts[i].trimmed().isEmpty())
             continue;
-        specs << specifications[i].trimmed();
+        orderList << orderTexts[i].trimmed();
         flags << uniqueFlags.value(i, false);
     }
 }
 
 QString FindOrders::caption(int item) const
 {
-    const QString field = FirstOrderField(specification(item));
+    const QString field = FirstOrderField(orderText(item));
     if (!rows || !rows->hasField(field))
         return field;
     const QString label = rows->field(field).displayLabel;
@@ -100,7 +100,7 @@ QString FindOrders::caption(int item) const
 int FindOrders::startingItem() const
 {
     const bool members = rows && IsMemberDataset(*rows);
-    return StartingOrderItem(specs, members, members ? LastMemberOrder() : QString());
+    return StartingOrderItem(orderList, members, members ? LastMemberOrder() : QString());
 }
 
 bool FindOrders::apply(int item)
@@ -109,7 +109,7 @@ bool FindOrders::apply(int item)
     if (!rows || item < 0 || item >= count() || rows->state() == DatasetState::Edit ||
         rows->state() == DatasetState::Insert)
         return false;
-    QString names = specification(item);
+    QString names = orderText(item);
     if (IsMemberDataset(*rows)) {
         if (TdmLeden *data = dmLeden())
             data->SetUniqueRestriction(*rows, false, QString());
@@ -128,7 +128,7 @@ void FindOrders::readNumberSettings()
 QString FindOrders::description(int item) const
 {
     QStringList labels;
-    for (const QString &field : orderFields(specification(item))) {
+    for (const QString &field : orderFields(orderText(item))) {
         const QString label = rows && rows->hasField(field) ? rows->field(field).displayLabel : QString();
         labels << (label.isEmpty() ? field : label).toLower();
     }

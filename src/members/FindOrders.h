@@ -14,16 +14,16 @@ bool IsMemberDataset(const ClientDataset &dataset);
 
 // The index field names of a member order: "NAAM" sorts on the initials too
 // and "POSTCODE" on the house number and its addition; any other order as it is.
-QString MemberIndexFieldNames(const QString &specification);
+QString MemberIndexFieldNames(const QString &orderText);
 
 // The field of an order that a search looks in: the text up to the first ";".
-QString FirstOrderField(const QString &specification);
+QString FirstOrderField(const QString &orderText);
 
 // The item a find bar starts on. For a member dataset the order applied last
-// is looked up among the specifications; when it is not among them a stored
+// is looked up among the orders; when it is not among them a stored
 // name, number or postcode order starts on 0, 1 or 2 and any other on 3 (the
 // free order). Other datasets start on 0, as does an item that does not exist.
-int StartingOrderItem(const QStringList &specifications, bool memberDataset, const QString &lastMemberOrder);
+int StartingOrderItem(const QStringList &orderTexts, bool memberDataset, const QString &lastMemberOrder);
 
 // How the search edit takes what is typed for the first field of an order.
 struct SearchEditStyle
@@ -47,15 +47,15 @@ struct SearchStep
 class FindOrders
 {
 public:
-    // Keeps the non-empty specifications ("NAAM", "LIDNR", "GEBOREN;NAAM")
+    // Keeps the non-empty orders ("NAAM", "LIDNR", "GEBOREN;NAAM")
     // with their unique flags (all "no" when none are given). A null dataset
     // is a programming error: throws std::invalid_argument
     // "DataSet mag niet nil zijn!".
-    void setup(ClientDataset *dataset, const QStringList &specifications, const QList<bool> &uniqueFlags = {});
+    void setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags = {});
 
     ClientDataset *dataset() const { return rows; }
-    int count() const { return int(specs.size()); }
-    QString specification(int item) const { return specs.value(item); }
+    int count() const { return int(orderList.size()); }
+    QString orderText(int item) const { return orderList.value(item); }
     bool unique(int item) const { return flags.value(item); }
     // The display label of the item's first field.
     QString caption(int item) const;
@@ -87,7 +87,7 @@ private:
     void readNumberSettings();
 
     ClientDataset *rows = nullptr;
-    QStringList specs;
+    QStringList orderList;
     QList<bool> flags;
     bool alphanumericNumbers = false;
     bool postcodeCheck = true;

@@ -83,6 +83,6 @@ tvolgorde tindexspecs::Get(int n)
 
 tindexspecs &IndexSpecs()
 {
-    static tindexspecs specs;
-    return specs;
+    static tindexspecs orderList;
+    return orderList;
 }

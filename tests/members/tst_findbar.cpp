@@ -121,8 +121,8 @@ void TestFindBar::startingOrder()
     QFETCH(bool, memberDataset);
     QFETCH(QString, stored);
     QFETCH(int, item);
-    const QStringList specifications = memberOrders + (freeOrder ? QStringList{"GEBOREN;NAAM"} : QStringList{});
-    QCOMPARE(StartingOrderItem(specifications, memberDataset, stored), item);
+    const QStringList orderTexts = memberOrders + (freeOrder ? QStringList{"GEBOREN;NAAM"} : QStringList{});
+    QCOMPARE(StartingOrderItem(orderTexts, memberDataset, stored), item);
 }
 
 void TestFindBar::setupStartsOnTheStoredOrder_data()

@@ -42,9 +42,9 @@ TfraFind::TfraFind(QWidget *parent)
     connect(mskedtSearch, &QLineEdit::textChanged, this, [this] { mskedtSearchChange(); });
 }
 
-void TfraFind::Setup(ClientDataset *dataset, const QStringList &specifications, const QList<bool> &uniqueFlags)
+void TfraFind::Setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags)
 {
-    findOrders.setup(dataset, specifications, uniqueFlags);
+    findOrders.setup(dataset, orderTexts, uniqueFlags);
     cmbFieldName->clear();
     for (int item = 0; item < findOrders.count(); ++item)
         cmbFieldName->addItem(findOrders.caption(item));

@@ -19,11 +19,11 @@ class TfraFind : public QGroupBox
 public:
     explicit TfraFind(QWidget *parent = nullptr);
 
-    // Offers one item per non-empty specification, captioned by the display
+    // Offers one item per non-empty order, captioned by the display
     // label of its first field, then selects and applies the starting order
     // (for the member datasets the order the member windows applied last).
     // A null dataset throws std::invalid_argument "DataSet mag niet nil zijn!".
-    void Setup(ClientDataset *dataset, const QStringList &specifications, const QList<bool> &uniqueFlags = {});
+    void Setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags = {});
     // Renames an existing item, keeping the selection.
     void SetOrderCaption(int item, const QString &caption);
     // Sorts the dataset on the selected order and sets the search edit's mask
