@@ -1,7 +1,9 @@
 #include "core/ui/Startup.h"
 #include "members/DmLeden.h"
+#include "members/ui/CodeCommands.h"
 #include "members/ui/MemberCommands.h"
 #include "reports/ui/ReportCommands.h"
+#include "selections/ui/SelectionCommands.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,5 +26,5 @@ int main(int argc, char *argv[])
     options.iniPath = parser.value(ini);
     options.unattended = parser.isSet(unattended);
     options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); }};
-    return RunProgram(options, {WireMemberCommands, WireReportCommands});
+    return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands});
 }

@@ -66,6 +66,12 @@ TdmLeden::TdmLeden(QObject *parent)
     , ExtInst(QStringLiteral("ExtInst"))
     , BndInst(QStringLiteral("BndInst"))
     , InstellenKolommen(QStringLiteral("InstellenKolommen"))
+    , Titels(QStringLiteral("TITELS"))
+    , Cats(QStringLiteral("CATS"))
+    , PCTabel(QStringLiteral("PCTABEL"))
+    , BedragCode(QStringLiteral("BEDRCODE"))
+    , LftGroep(QStringLiteral("LFTGROEP"))
+    , Groepen(QStringLiteral("GROEPEN"))
 {
     setObjectName(QStringLiteral("dmLeden"));
     instance = this;
@@ -73,6 +79,7 @@ TdmLeden::TdmLeden(QObject *parent)
         prepareMemberDataset(*members);
     MutatieLeden.setOnNewRecord([this](ClientDataset &members) { fillNewMember(members); });
     prepareSupportDatasets();
+    prepareCodeDatasets();
 }
 
 TdmLeden::~TdmLeden()

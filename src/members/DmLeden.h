@@ -69,6 +69,14 @@ public:
     ClientDataset ExtInst;
     ClientDataset BndInst;
     ClientDataset InstellenKolommen;
+    // The code tables and the groups; a post or delete goes through their
+    // procedures.
+    ClientDataset Titels;
+    ClientDataset Cats;
+    ClientDataset PCTabel;
+    ClientDataset BedragCode;
+    ClientDataset LftGroep;
+    ClientDataset Groepen;
 
     // --- State ---------------------------------------------------------------
     // Whether member queries read history (true) or the current members.
@@ -170,6 +178,7 @@ private:
     Connection &connection() const;
     void prepareMemberDataset(ClientDataset &members);
     void prepareSupportDatasets();
+    void prepareCodeDatasets();
     void applyMemberLabels(ClientDataset &members);
     MemberRow rowOf(const ClientDataset &members, bool old) const;
     void writeBack(ClientDataset &members, const MemberRow &row);

@@ -724,7 +724,8 @@ void TestMainWindow::fixupsRepairOnceAndThenChangeNothing()
              QString("Dit is een testbestand ..."));
     QCOMPARE(storedSetting("AutoControle", "Leden"), QString("1"));
     if (withTables) {
-        QCOMPARE(tableRows(connection, "SELECTIE", selectionsTouched),
+        // Only the columns the repair touches; the table has more.
+        QCOMPARE(tableRows(connection, "(SELECT SEL_ID, EXPRESSIE1 FROM SELECTIE) S", selectionsTouched),
                  QStringList({"10|HOOFDBEW=-1", "8|HOOFDBEW<>0 AND (OPZEGDATUM IS NULL)", "9|HOOFDBEW<>0"}));
         QStringList invoiceList{
             "NOTALIJST|1|40|Naam|TABEL.Naam|C|0|0|<null>",

@@ -1,0 +1,541 @@
+#include "GroepenDlg.h"
+
+#include "core/ui/UpperCaseEdit.h"
+#include "data/DatasetHelpers.h"
+#include "data/DatasetTableModel.h"
+#include "data/ui/DatasetGridLink.h"
+#include "members/CodeTables.h"
+#include "members/DmLeden.h"
+#include "shared/Messages.h"
+#include "shared/Procedures.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString codeField = QStringLiteral("GROEPSCODE");
+const QString checkedField = QStringLiteral("CHECKED");
+
+const char *const pageTitles[] = {"Beheer van groepen", "Groepsgegevens", "Groepstoewijzing"};
+
+QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
+{
+    auto *pushButton = new QPushButton(caption, parent);
+    pushButton->setObjectName(name);
+    return pushButton;
+}
+
+QTableView *makeGrid(const QString &name, DatasetTableModel *model, QWidget *parent)
+{
+    auto *grid = new QTableView(parent);
+    grid->setObjectName(name);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->verticalHeader()->hide();
+    new DatasetGridLink(grid, model);
+    return grid;
+}
+
+FieldList membershipFields()
+{
+    FieldInfo code;
+    code.name = codeField;
+    code.size = 10;
+    code.displayLabel = QStringLiteral("Groepscode");
+    code.displayWidth = 10;
+    code.readOnly = true;
+    FieldInfo checked;
+    checked.name = checkedField;
+    checked.type = FieldType::Integer;
+    checked.size = 4;
+    checked.displayLabel = QStringLiteral("Ja/Nee");
+    checked.displayWidth = 6;
+    checked.boolean = true;
+    checked.readOnly = true;
+    return {code, checked};
+}
+
+QString amountEditText(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<Money>())
+        return QString();
+    return value.value<Money>().toString().replace(u'.', u',');
+}
+
+} // namespace
+
+TGroepenDlg::TGroepenDlg(TdmLeden &data, QWidget *parent)
+    : QDialog(parent)
+    , data(data)
+    , groups(data.Groepen)
+    , memberships(QStringLiteral("Groepstoewijzing"))
+{
+    setObjectName(QStringLiteral("GroepenDlg"));
+    setProperty("helpContext", 478);
+    if (!groups.isOpen() && !groups.open())
+        Prompter::current().plain(QStringLiteral("De groepen konden niet worden gelezen.\n") + groups.lastError());
+    groups.setIndexFieldNames(codeField);
+    groups.first();
+
+    stack = new QStackedWidget(this);
+    stack->addWidget(makeBeheerPage());
+    stack->addWidget(makeGegevensPage());
+    stack->addWidget(makeToewijzingPage());
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(makeToolBar());
+    layout->addWidget(stack, 1);
+    resize(480, 400);
+    showPage(BeheerPage);
+    setBrowseState();
+}
+
+TGroepenDlg::~TGroepenDlg() = default;
+
+QWidget *TGroepenDlg::makeToolBar()
+{
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    const struct
+    {
+        QStyle::StandardPixmap icon;
+        const char *hint;
+        bool (ClientDataset::*step)();
+    } steps[] = {{QStyle::SP_MediaSkipBackward, "Eerste", &ClientDataset::first},
+                 {QStyle::SP_MediaSeekBackward, "Vorige", &ClientDataset::prior},
+                 {QStyle::SP_MediaSeekForward, "Volgende", &ClientDataset::next},
+                 {QStyle::SP_MediaSkipForward, "Laatste", &ClientDataset::last}};
+    for (const auto &step : steps) {
+        auto *navigate = new QToolButton(bar);
+        navigate->setIcon(style()->standardIcon(step.icon));
+        navigate->setToolTip(QString::fromLatin1(step.hint));
+        connect(navigate, &QToolButton::clicked, this, [this, move = step.step] {
+            if (ClientDataset *rows = navigatedDataset())
+                (rows->*move)();
+        });
+        row->addWidget(navigate);
+        navigator << navigate;
+    }
+    btnJaNee = new QToolButton(bar);
+    btnJaNee->setObjectName(QStringLiteral("btnJaNee"));
+    btnJaNee->setText(QStringLiteral("Ja/Nee"));
+    btnJaNee->setToolTip(QStringLiteral("Ja/Nee"));
+    btnJaNee->setStatusTip(QStringLiteral("Al of niet lid maken van een groep (ook door middel van dubbelklikken)"));
+    connect(btnJaNee, &QToolButton::clicked, this, &TGroepenDlg::toggleMembership);
+    row->addWidget(btnJaNee);
+    lblNaam = new QLabel(bar);
+    lblNaam->setObjectName(QStringLiteral("lblNaam"));
+    row->addWidget(lblNaam);
+    row->addStretch();
+    return bar;
+}
+
+QWidget *TGroepenDlg::makeBeheerPage()
+{
+    auto *page = new QWidget(stack);
+    groupModel = new DatasetTableModel(&groups, page);
+    groupModel->setReadOnly(true);
+    grdGroepen = makeGrid(QStringLiteral("grdGroepen"), groupModel, page);
+    for (int column = 0; column < groupModel->columnCount(); ++column)
+        grdGroepen->setColumnHidden(column, groups.fields().value(groupModel->fieldAt(column)).name != codeField);
+    connect(grdGroepen, &QTableView::doubleClicked, this, [this] {
+        if (!editing)
+            changeGroup();
+    });
+
+    pnlCode = new QWidget(page);
+    edtGroepscode = new QLineEdit(pnlCode);
+    edtGroepscode->setObjectName(QStringLiteral("edtGroepscode"));
+    ForceUpperCase(edtGroepscode, 10);
+    auto *codeForm = new QFormLayout(pnlCode);
+    codeForm->addRow(QStringLiteral("Groepscode"), edtGroepscode);
+
+    btnOK = button(QStringLiteral("&Sluiten"), QStringLiteral("btnOK"), page);
+    btnAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnAnnuleren"), page);
+    btnAnnuleren->setProperty("cancelButton", true);
+    btnWijzigen = button(QStringLiteral("&Wijzigen"), QStringLiteral("btnWijzigen"), page);
+    btnToevoegen = button(QStringLiteral("&Toevoegen"), QStringLiteral("btnToevoegen"), page);
+    btnVerwijderen = button(QStringLiteral("&Verwijderen"), QStringLiteral("btnVerwijderen"), page);
+    btnDetails = button(QStringLiteral("&Details"), QStringLiteral("btnDetails"), page);
+    connect(btnOK, &QPushButton::clicked, this, &TGroepenDlg::confirmCode);
+    connect(btnAnnuleren, &QPushButton::clicked, this, &TGroepenDlg::cancelCode);
+    connect(btnWijzigen, &QPushButton::clicked, this, &TGroepenDlg::changeGroup);
+    connect(btnToevoegen, &QPushButton::clicked, this, &TGroepenDlg::addGroup);
+    connect(btnVerwijderen, &QPushButton::clicked, this, &TGroepenDlg::deleteGroup);
+    connect(btnDetails, &QPushButton::clicked, this, &TGroepenDlg::showDetails);
+
+    auto *buttons = new QVBoxLayout;
+    for (QPushButton *each : {btnOK, btnAnnuleren, btnWijzigen, btnToevoegen, btnVerwijderen, btnDetails})
+        buttons->addWidget(each);
+    buttons->addStretch();
+    auto *left = new QVBoxLayout;
+    left->addWidget(grdGroepen, 1);
+    left->addWidget(pnlCode);
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget *TGroepenDlg::makeGegevensPage()
+{
+    auto *page = new QWidget(stack);
+    auto *form = new QFormLayout;
+    lblGroep = new QLabel(page);
+    lblGroep->setObjectName(QStringLiteral("lblGroep"));
+    form->addRow(QStringLiteral("Groep"), lblGroep);
+    const struct
+    {
+        const char *field;
+        const char *label;
+        int maxLength;
+    } fields[] = {{"CONTACTPRS", "Contactpersoon", 20}, {"TRAINER", "Trainer", 20},    {"TELEFOON", "Telefoon", 11},
+                  {"LOCATIE1", "Locatie 1", 30},        {"LOCATIE2", "Locatie 2", 30}, {"TIJDEN", "Tijden", 30},
+                  {"CONTRIB", "Contributie", 9},        {"VRIJVELD", "Vrij veld", 30}};
+    for (const auto &field : fields) {
+        auto *edit = new QLineEdit(page);
+        edit->setObjectName(QStringLiteral("edt") + QString::fromLatin1(field.field));
+        edit->setMaxLength(field.maxLength);
+        if (QLatin1String(field.field) == QLatin1String("CONTRIB")) {
+            auto *hint = new QLabel(QStringLiteral("Let op: Jaarbedrag"), page);
+            hint->setToolTip(QStringLiteral("De contributieberekening gaat uit van jaarbedragen."));
+            form->addRow(QString(), hint);
+            edit->setToolTip(QStringLiteral("Let op: Jaarbedrag"));
+            edit->setStatusTip(QStringLiteral("De contributieberekening gaat uit van jaarbedragen."));
+        }
+        form->addRow(QString::fromLatin1(field.label), edit);
+        details.append({QString::fromLatin1(field.field), edit});
+    }
+    btnGegevensOK = button(QStringLiteral("&OK"), QStringLiteral("btnGegevensOK"), page);
+    btnGegevensAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnGegevensAnnuleren"), page);
+    btnGegevensAnnuleren->setProperty("cancelButton", true);
+    btnGegevensSluiten = button(QStringLiteral("&Sluiten"), QStringLiteral("btnGegevensSluiten"), page);
+    btnGegevensSluiten->setVisible(false);
+    connect(btnGegevensOK, &QPushButton::clicked, this, &TGroepenDlg::saveDetails);
+    connect(btnGegevensAnnuleren, &QPushButton::clicked, this, &TGroepenDlg::cancelDetails);
+    connect(btnGegevensSluiten, &QPushButton::clicked, this, &QDialog::accept);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *each : {btnGegevensOK, btnGegevensAnnuleren, btnGegevensSluiten})
+        buttons->addWidget(each);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(form);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    return page;
+}
+
+QWidget *TGroepenDlg::makeToewijzingPage()
+{
+    auto *page = new QWidget(stack);
+    memberships.openEmpty(membershipFields());
+    auto *model = new DatasetTableModel(&memberships, page);
+    model->setReadOnly(true);
+    grdToewijzing = makeGrid(QStringLiteral("grdToewijzing"), model, page);
+    grdToewijzing->setToolTip(QStringLiteral("Met dubbelklikken kunt u iemand al of niet lid maken van een groep "));
+    connect(grdToewijzing, &QTableView::doubleClicked, this, &TGroepenDlg::toggleMembership);
+    btnToewijzingOK = button(QStringLiteral("&OK"), QStringLiteral("btnToewijzingOK"), page);
+    btnToewijzingAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnToewijzingAnnuleren"), page);
+    btnToewijzingAnnuleren->setProperty("modalResult", QStringLiteral("Cancel"));
+    connect(btnToewijzingOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnToewijzingAnnuleren, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnToewijzingOK);
+    buttons->addWidget(btnToewijzingAnnuleren);
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(grdToewijzing, 1);
+    layout->addLayout(buttons);
+    return page;
+}
+
+TGroepenDlg::Page TGroepenDlg::currentPage() const
+{
+    return Page(stack->currentIndex());
+}
+
+void TGroepenDlg::showPage(Page page)
+{
+    stack->setCurrentIndex(page);
+    setWindowTitle(QString::fromLatin1(pageTitles[page]));
+    btnJaNee->setVisible(page == ToewijzingPage);
+    lblNaam->setVisible(page == ToewijzingPage);
+    for (QToolButton *navigate : std::as_const(navigator))
+        navigate->setVisible(page != GegevensPage);
+}
+
+ClientDataset *TGroepenDlg::navigatedDataset()
+{
+    switch (currentPage()) {
+    case BeheerPage:
+        return editing ? nullptr : &groups;
+    case ToewijzingPage:
+        return &memberships;
+    case GegevensPage:
+        break;
+    }
+    return nullptr;
+}
+
+// --- Page 0 --------------------------------------------------------------------------------
+
+void TGroepenDlg::setBrowseState()
+{
+    editing = false;
+    const bool hasGroups = groups.isOpen() && !groups.isEmpty();
+    btnAnnuleren->setEnabled(false);
+    btnToevoegen->setEnabled(groups.isOpen());
+    for (QPushButton *each : {btnWijzigen, btnVerwijderen, btnDetails})
+        each->setEnabled(hasGroups);
+    for (QToolButton *navigate : std::as_const(navigator))
+        navigate->setEnabled(true);
+    grdGroepen->setEnabled(true);
+    pnlCode->setVisible(false);
+    btnOK->setText(QStringLiteral("&Sluiten"));
+    btnOK->setDefault(true);
+}
+
+void TGroepenDlg::setCodeEditState()
+{
+    editing = true;
+    btnAnnuleren->setEnabled(true);
+    for (QPushButton *each : {btnWijzigen, btnToevoegen, btnVerwijderen, btnDetails})
+        each->setEnabled(false);
+    for (QToolButton *navigate : std::as_const(navigator))
+        navigate->setEnabled(false);
+    grdGroepen->setEnabled(false);
+    pnlCode->setVisible(true);
+    edtGroepscode->setText(groups.value(codeField).toString().trimmed());
+    edtGroepscode->setFocus();
+    btnOK->setText(QStringLiteral("&OK"));
+    btnOK->setDefault(true);
+}
+
+void TGroepenDlg::addGroup()
+{
+    if (editing || !groups.insert())
+        return;
+    setCodeEditState();
+}
+
+void TGroepenDlg::changeGroup()
+{
+    if (editing || groups.isEmpty())
+        return;
+    savedCode = groups.value(codeField).toString().left(10);
+    if (!groups.edit())
+        return;
+    setCodeEditState();
+}
+
+void TGroepenDlg::confirmCode()
+{
+    if (!editing) {
+        accept();
+        return;
+    }
+    const QString code = edtGroepscode->text().trimmed();
+    if (code.isEmpty()) {
+        Prompter::current().warning(QStringLiteral("De groepscode mag niet leeg zijn."));
+        return;
+    }
+    groups.setValue(codeField, code);
+    setDetailsReadOnly(false);
+    fillDetails();
+    showPage(GegevensPage);
+    details.first().edit->setFocus();
+}
+
+void TGroepenDlg::cancelCode()
+{
+    if (!editing)
+        return;
+    groups.cancel();
+    setBrowseState();
+}
+
+void TGroepenDlg::deleteGroup()
+{
+    if (editing || groups.isEmpty())
+        return;
+    const QString code = groups.value(codeField).toString().trimmed();
+    const QString question = QStringLiteral("De groep ") + code + QStringLiteral(" zal bij") + u'\r' +
+                             QStringLiteral("iedereen worden verwijderd.") + u'\r' +
+                             QStringLiteral("Werkelijk verwijderen");
+    if (AskConfirmation(question) && groups.remove()) {
+        groups.refresh();
+        groups.first();
+    }
+    setBrowseState();
+}
+
+void TGroepenDlg::showDetails()
+{
+    if (editing || groups.isEmpty())
+        return;
+    setDetailsReadOnly(true);
+    fillDetails();
+    showPage(GegevensPage);
+}
+
+bool TGroepenDlg::ShowGroupDetails(const QString &code)
+{
+    if (!groups.locate(codeField, {code.trimmed()}, {true, false}))
+        return false;
+    setProperty("helpContext", 482);
+    showDetails();
+    return true;
+}
+
+// --- Page 1 --------------------------------------------------------------------------------
+
+QList<QLineEdit *> TGroepenDlg::detailEdits() const
+{
+    QList<QLineEdit *> edits;
+    for (const DetailField &field : details)
+        edits << field.edit;
+    return edits;
+}
+
+void TGroepenDlg::fillDetails()
+{
+    lblGroep->setText(groups.value(codeField).toString().trimmed());
+    for (const DetailField &field : std::as_const(details)) {
+        const QVariant value = groups.value(field.field);
+        field.edit->setText(field.field == QLatin1String("CONTRIB") ? amountEditText(value)
+                                                                    : value.toString().trimmed());
+    }
+}
+
+void TGroepenDlg::setDetailsReadOnly(bool readOnly)
+{
+    for (const DetailField &field : std::as_const(details)) {
+        field.edit->setReadOnly(readOnly);
+        // A read-only page passes the focus on to the buttons.
+        field.edit->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+    }
+    btnGegevensOK->setVisible(!readOnly);
+    btnGegevensAnnuleren->setVisible(!readOnly);
+    btnGegevensSluiten->setVisible(readOnly);
+}
+
+bool TGroepenDlg::takeDetails()
+{
+    for (const DetailField &field : std::as_const(details)) {
+        if (field.field == QLatin1String("CONTRIB")) {
+            const std::optional<Money> amount = AmountFromText(field.edit->text(), true);
+            if (!amount) {
+                field.edit->setFocus();
+                return false;
+            }
+            groups.setValue(field.field, QVariant::fromValue(*amount));
+        } else {
+            groups.setValue(field.field, field.edit->text().trimmed());
+        }
+    }
+    return true;
+}
+
+void TGroepenDlg::saveDetails()
+{
+    if (!editing)
+        return;
+    if (!takeDetails())
+        return;
+    const QString code = groups.value(codeField).toString().trimmed();
+    if (groups.post()) {
+        groups.refresh();
+        groups.locate(codeField, {code}, {true, false});
+    } else {
+        groups.cancel();
+    }
+    showPage(BeheerPage);
+    setBrowseState();
+}
+
+void TGroepenDlg::cancelDetails()
+{
+    if (editing)
+        groups.cancel();
+    showPage(BeheerPage);
+    setBrowseState();
+}
+
+// --- Page 2 --------------------------------------------------------------------------------
+
+void TGroepenDlg::EditMemberships(const QString &memberName, const QStringList &memberGroups)
+{
+    membershipChanged = false;
+    lblNaam->setText(memberName);
+    memberships.disableControls();
+    memberships.openEmpty(membershipFields());
+    const int codeColumn = groups.fieldIndex(codeField);
+    for (int position = 0; codeColumn >= 0 && position < groups.recordCount(); ++position) {
+        const QString code = groups.valueAt(position, codeColumn).toString().trimmed();
+        memberships.insert();
+        memberships.setValue(codeField, code);
+        memberships.setValue(checkedField, BoolToDb(memberGroups.contains(code)));
+        memberships.post();
+    }
+    memberships.enableControls();
+    memberships.first();
+    showPage(ToewijzingPage);
+}
+
+QStringList TGroepenDlg::ChosenGroups() const
+{
+    QStringList chosen;
+    const RowStore &rows = memberships.rows();
+    const int code = memberships.fieldIndex(codeField);
+    const int checked = memberships.fieldIndex(checkedField);
+    for (int row = 0; row < rows.rowCount(); ++row)
+        if (!rows.isNull(row, checked) && rows.number(row, checked) != 0)
+            chosen << rows.text(row, code).toString();
+    chosen.sort();
+    return chosen;
+}
+
+void TGroepenDlg::toggleMembership()
+{
+    if (currentPage() != ToewijzingPage || memberships.isEmpty() || !memberships.edit())
+        return;
+    SetFieldBool(memberships, checkedField, !FieldAsBool(memberships, checkedField));
+    if (memberships.post())
+        membershipChanged = true;
+}
+
+bool TGroepenDlg::EditMemberGroups(TdmLeden &data, qint64 recordId, const QString &memberName, QWidget *parent)
+{
+    Connection *connection = Connection::defaultConnection();
+    if (!connection)
+        return false;
+    TGroepenDlg dialog(data, parent);
+    dialog.setProperty("helpContext", 478);
+    dialog.EditMemberships(memberName, ReadGroupMemberships(*connection, recordId));
+    if (dialog.exec() != QDialog::Accepted || !dialog.MembershipChanged())
+        return false;
+    return WriteGroupMemberships(*connection, recordId, dialog.ChosenGroups());
+}
+
+// --- Closing -------------------------------------------------------------------------------
+
+void TGroepenDlg::done(int result)
+{
+    if (groups.isOpen() && groups.state() != DatasetState::Browse)
+        groups.cancel();
+    groups.close();
+    if (Connection *connection = Connection::defaultConnection())
+        UpdateGroupsInUse(*connection);
+    QDialog::done(result);
+}
