@@ -4,15 +4,18 @@
 #include "core/SysVars.h"
 #include "core/ui/MainForm.h"
 #include "members/CardRules.h"
+#include "members/CodeTables.h"
 #include "members/Households.h"
 #include "members/ui/FindFrame.h"
 #include "members/ui/FindMemberOrder.h"
+#include "members/ui/GroepenDlg.h"
 #include "members/ui/LedenBrowse.h"
 #include "members/ui/LedenScherm.h"
 #include "members/ui/MemberCommands.h"
 #include "members/ui/MemoDlg.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
+#include "shared/Procedures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -87,6 +91,7 @@ class TestLedenScherm : public QObject
     Q_OBJECT
 
 private slots:
+    void groupsAreChangedFromTheCard();
     void findBarOrdersAndListToggle();
     void changeCode_data();
     void changeCode();
@@ -621,6 +626,31 @@ void TestLedenScherm::findBarOrdersAndListToggle()
     f.card = nullptr;
     commands.execute(QStringLiteral("actVensterSluiten"));
     QTRY_VERIFY(!TLedenScherm::instance());
+}
+
+void TestLedenScherm::groupsAreChangedFromTheCard()
+{
+    CardFixture f;
+    for (const char *code : {"JEU", "SEN"})
+        QVERIFY(ExecuteProcValues("SP_GROEPEN_ADD", {code, "", "", "", "", "", "", "0", "", 0}));
+    QVERIFY(SysVars().SetBool(QStringLiteral("Diversen"), QStringLiteral("UseGroepen"), true));
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Groep"));
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    f.open();
+    QPushButton *change = f.button(QStringLiteral("btnWijzigGroepen"));
+    QVERIFY(change->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<TGroepenDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QVERIFY(dialog->membershipRows().locate("GROEPSCODE", {"JEU"}));
+        dialog->toggleMembership();
+        dialog->accept();
+    });
+    QTest::mouseClick(change, Qt::LeftButton);
+    QCOMPARE(ReadGroupMemberships(f.connection(), id), QStringList{"JEU"});
+    QCOMPARE(f.data.GroepenPerLid.recordCount(), 1);
 }
 
 void TestLedenScherm::lockedCardClosesAfterSave()

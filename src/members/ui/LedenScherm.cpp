@@ -2,6 +2,7 @@
 
 #include "FindFrame.h"
 #include "FindMemberOrder.h"
+#include "GroepenDlg.h"
 #include "LedenBrowse.h"
 #include "LedenBrowseCommands.h"
 #include "members/IndexSpecs.h"
@@ -393,9 +394,9 @@ QGroupBox *TLedenScherm::buildGroupsBox()
     auto *buttons = new QHBoxLayout;
     btnDetails = makeButton(QStringLiteral("btnDetails"), QStringLiteral("&Details"), QString());
     btnWijzigGroepen = makeButton(QStringLiteral("btnWijzigGroepen"), QStringLiteral("&Wijzig"), QString());
-    // The group dialog is a window of its own that does not exist yet.
+    // The details of one group come with the group window's read-only page.
     btnDetails->setEnabled(false);
-    btnWijzigGroepen->setEnabled(false);
+    connect(btnWijzigGroepen, &QPushButton::clicked, this, &TLedenScherm::editGroups);
     buttons->addWidget(btnDetails);
     buttons->addWidget(btnWijzigGroepen);
     layout->addLayout(buttons);
@@ -663,6 +664,15 @@ void TLedenScherm::showRecord()
     updateButtons();
 }
 
+void TLedenScherm::editGroups()
+{
+    const qint64 recordId = members().value(QStringLiteral("RECORD_ID")).toLongLong();
+    if (!TGroepenDlg::EditMemberGroups(data, recordId, data.MemberDisplayName(0, &members()), this))
+        return;
+    reloadGroups();
+    updateContribution();
+}
+
 void TLedenScherm::reloadGroups()
 {
     if (grpGroepen->isHidden())
@@ -740,6 +750,8 @@ void TLedenScherm::updateButtons()
     for (QPushButton *button : std::as_const(navigator))
         button->setEnabled(browsing && filled && !locked && hasRight(QStringLiteral("Lidkaart")));
     btnMemo->setEnabled((filled || rows.state() == DatasetState::Insert) && hasRight(QStringLiteral("Leden Memo")));
+    btnWijzigGroepen->setEnabled(browsing && filled && !history && !locked &&
+                                 hasRight(QStringLiteral("Leden wijzigen")));
     const bool hasMemo = filled && !isBlank(rows.value(QStringLiteral("MEMO")));
     btnMemo->setText(hasMemo ? QStringLiteral("!") : QStringLiteral("Memo"));
     btnMemo->setStyleSheet(hasMemo ? QStringLiteral("color: red; font-family: Arial; font-size: 14pt;") : QString());

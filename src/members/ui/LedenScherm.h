@@ -112,6 +112,7 @@ private:
     void updateContribution();
     void reloadGroups();
     void setUpFindBar();
+    void editGroups();
     void setCaption();
 
     bool fieldExit(QWidget *control);
