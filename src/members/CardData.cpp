@@ -139,7 +139,7 @@ QString FederationErrorText(Connection &connection, qint64 recordId)
     QStringList lines;
     for (int i = 0; i < labels.size(); ++i)
         lines.append(labels.at(i) + query.value(i).toString());
-    return lines.join(QStringLiteral("\n\r"));
+    return lines.join(QStringLiteral("\n"));
 }
 
 bool SameMemberExists(Connection &connection, const ClientDataset &members)

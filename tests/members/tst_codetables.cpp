@@ -451,7 +451,7 @@ void TestCodeTables::maintenanceDialogAsksBeforeDeleting_data()
     QTest::addColumn<int>("table");
     QTest::addColumn<QString>("insert");
     QTest::addColumn<QString>("question");
-    const QString members = "Bij verwijderen wordt het geselecteerde item ook bij alle leden verwijderd!\r\n"
+    const QString members = "Bij verwijderen wordt het geselecteerde item ook bij alle leden verwijderd!\n"
                             "Werkelijk verwijderen?";
     QTest::newRow("title") << 2 << int(CodeTable::Titels) << "INSERT INTO TITELS VALUES ('dr.')" << members;
     QTest::newRow("category") << 2 << int(CodeTable::Cats) << "INSERT INTO CATEGORIEEN VALUES ('A')" << members;
@@ -602,7 +602,7 @@ void TestCodeTables::groupDialogDeletesWithItsMemberships()
     club.prompter.answer(PromptAnswer::Yes);
     QTest::mouseClick(dialog.deleteButton(), Qt::LeftButton);
     QCOMPARE(club.prompter.texts(),
-             QStringList{"De groep JEU zal bij\riedereen worden verwijderd.\rWerkelijk verwijderen?"});
+             QStringList{"De groep JEU zal bij\niedereen worden verwijderd.\nWerkelijk verwijderen?"});
     QCOMPARE(club.count("GROEPEN"), 0);
     QCOMPARE(club.count("GROEPREL"), 0);
     QVERIFY(!dialog.detailsButton()->isEnabled());

@@ -321,7 +321,7 @@ void TestLedenScherm::duplicateNameAsks()
     f.prompter.clear();
     f.prompter.answer(PromptAnswer::No);
     QVERIFY(!card.Opslaan());
-    QVERIFY(f.prompter.lastText().endsWith(QStringLiteral("\rbestaat al. Toch opslaan?")));
+    QVERIFY(f.prompter.lastText().endsWith(QStringLiteral("\nbestaat al. Toch opslaan?")));
     QCOMPARE(f.count(QStringLiteral("LEDEN")), 1);
     f.prompter.answer(PromptAnswer::Yes);
     QVERIFY(card.Opslaan());

@@ -114,7 +114,7 @@ private slots:
 
         QString question = "Alle opzeggingen met een opzegdatum  vóór of op 15-06-2024 verwijderen";
         if (toHistory)
-            question += "\r\nen overzetten naar historie";
+            question += "\nen overzetten naar historie";
         QCOMPARE(club.prompter.texts(), (QStringList{question + '?', "Aantal verwerkte records: 2"}));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         for (const qint64 id : {leaving, onTheDate}) {

@@ -86,7 +86,7 @@ void TDelOpzegDlg::confirm()
     const bool toHistory = chkHistorie->isChecked();
     QString question = dateLabel + u' ' + DateToText(date) + QStringLiteral(" verwijderen");
     if (toHistory)
-        question += QStringLiteral("\r\n") + QStringLiteral("en overzetten naar historie");
+        question += QStringLiteral("\n") + QStringLiteral("en overzetten naar historie");
     if (!AskConfirmation(question)) {
         reject();
         return;

@@ -370,8 +370,8 @@ void TGroepenDlg::deleteGroup()
     if (editing || groups.isEmpty())
         return;
     const QString code = groups.value(codeField).toString().trimmed();
-    const QString question = QStringLiteral("De groep ") + code + QStringLiteral(" zal bij") + u'\r' +
-                             QStringLiteral("iedereen worden verwijderd.") + u'\r' +
+    const QString question = QStringLiteral("De groep ") + code + QStringLiteral(" zal bij") + u'\n' +
+                             QStringLiteral("iedereen worden verwijderd.") + u'\n' +
                              QStringLiteral("Werkelijk verwijderen");
     if (AskConfirmation(question) && groups.remove()) {
         groups.refresh();

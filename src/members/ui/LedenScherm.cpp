@@ -1263,7 +1263,7 @@ bool TLedenScherm::Opslaan()
         if (!checkNewMemberNumber())
             return false;
         if (SameMemberExists(*Connection::defaultConnection(), rows) &&
-            !AskConfirmation(data.MemberDisplayName(1, &rows) + u'\r' + QStringLiteral("bestaat al. Toch opslaan")))
+            !AskConfirmation(data.MemberDisplayName(1, &rows) + u'\n' + QStringLiteral("bestaat al. Toch opslaan")))
             return false;
     }
     bool reactivation = false;

@@ -400,7 +400,7 @@ void TMultInstDlg::deleteRow()
         return;
     const QString question = CodeTableInfoOf(page->table).carriedByMembers
                                  ? QStringLiteral("Bij verwijderen wordt het geselecteerde item ook bij alle leden "
-                                                  "verwijderd!\r\nWerkelijk verwijderen")
+                                                  "verwijderd!\nWerkelijk verwijderen")
                                  : QStringLiteral("Werkelijk verwijderen");
     if (AskConfirmation(question) && page->dataset->remove())
         page->dataset->refresh();
