@@ -91,6 +91,8 @@ class TestLedenScherm : public QObject
     Q_OBJECT
 
 private slots:
+    void closingAsksForUnsavedChanges_data();
+    void closingAsksForUnsavedChanges();
     void groupsAreChangedFromTheCard();
     void findBarOrdersAndListToggle();
     void changeCode_data();
@@ -651,6 +653,37 @@ void TestLedenScherm::groupsAreChangedFromTheCard()
     QTest::mouseClick(change, Qt::LeftButton);
     QCOMPARE(ReadGroupMemberships(f.connection(), id), QStringList{"JEU"});
     QCOMPARE(f.data.GroepenPerLid.recordCount(), 1);
+}
+
+void TestLedenScherm::closingAsksForUnsavedChanges_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("storedName");
+    QTest::newRow("yes saves") << int(PromptAnswer::Yes) << true << "Nieuw";
+    QTest::newRow("no discards") << int(PromptAnswer::No) << true << "Oud";
+    QTest::newRow("cancel stays open") << int(PromptAnswer::Cancel) << false << "Oud";
+}
+
+void TestLedenScherm::closingAsksForUnsavedChanges()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, closed);
+    QFETCH(QString, storedName);
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Oud"));
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("NAAM"), QStringLiteral("Nieuw"));
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer(answer));
+    QCOMPARE(card.close(), closed);
+    QCOMPARE(f.prompter.texts().value(0),
+             QStringLiteral("De wijzigingen van dit lid zijn nog niet opgeslagen. Wilt u ze opslaan?"));
+    QCOMPARE(f.column(id, QStringLiteral("NAAM")).toString(), storedName);
 }
 
 void TestLedenScherm::lockedCardClosesAfterSave()

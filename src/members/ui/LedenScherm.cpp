@@ -1405,8 +1405,26 @@ void TLedenScherm::showFederationError()
 
 void TLedenScherm::closeEvent(QCloseEvent *event)
 {
-    if (isEditing())
-        members().cancel();
+    // Nothing typed on the card is lost without asking.
+    if (isEditing()) {
+        switch (
+            AskYesNoCancel(QStringLiteral("De wijzigingen van dit lid zijn nog niet opgeslagen. Wilt u ze opslaan"))) {
+        case PromptAnswer::Yes:
+            if (!Opslaan()) {
+                event->ignore();
+                return;
+            }
+            break;
+        case PromptAnswer::No:
+            Annuleren();
+            break;
+        case PromptAnswer::Cancel:
+            event->ignore();
+            return;
+        }
+        if (isEditing())
+            members().cancel();
+    }
     members().close();
     data.TeNaam.close();
     data.AfwAdres.close();
