@@ -1,7 +1,7 @@
 #include "FindOrders.h"
 
 #include "DmLeden.h"
-#include "IndexSpecs.h"
+#include "MemberOrderTable.h"
 
 #include "core/SysVars.h"
 #include "data/ClientDataset.h"

@@ -2,7 +2,7 @@
 
 #include "core/SysVars.h"
 #include "members/FindOrders.h"
-#include "members/IndexSpecs.h"
+#include "members/MemberOrderTable.h"
 #include "members/ui/FindFrame.h"
 #include "members/ui/KiesVolgordeDlg.h"
 #include "shared/DateRules.h"

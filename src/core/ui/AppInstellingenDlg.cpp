@@ -3,6 +3,7 @@
 #include "core/DmSysteem.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
+#include "data/ui/DatasetNavigator.h"
 #include "shared/Messages.h"
 
 #include <QApplication>
@@ -38,14 +39,7 @@ TfrmAppInstellingen::TfrmAppInstellingen(QWidget *parent)
     dmSysteem()->settingsChanged = false;
 
     auto *toolBar = new QHBoxLayout;
-    toolBar->addWidget(
-        navigatorButton(QStringLiteral("Eerste"), QStyle::SP_MediaSkipBackward, [this] { dataset.first(); }));
-    toolBar->addWidget(
-        navigatorButton(QStringLiteral("Vorige"), QStyle::SP_MediaSeekBackward, [this] { dataset.prior(); }));
-    toolBar->addWidget(
-        navigatorButton(QStringLiteral("Volgende"), QStyle::SP_MediaSeekForward, [this] { dataset.next(); }));
-    toolBar->addWidget(
-        navigatorButton(QStringLiteral("Laatste"), QStyle::SP_MediaSkipForward, [this] { dataset.last(); }));
+    AddDatasetNavigator(toolBar, this, [this] { return &dataset; });
     btnToevoegen = new QPushButton(QStringLiteral("Toevoegen"), this);
     btnVerwijderen = new QPushButton(QStringLiteral("Verwijderen"), this);
     connect(btnToevoegen, &QPushButton::clicked, this, &TfrmAppInstellingen::addRow);

@@ -4,6 +4,7 @@
 #include "data/DatasetHelpers.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
+#include "data/ui/DatasetNavigator.h"
 #include "members/CodeTables.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
@@ -107,26 +108,7 @@ QWidget *TGroepenDlg::makeToolBar()
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const struct
-    {
-        QStyle::StandardPixmap icon;
-        const char *hint;
-        bool (ClientDataset::*step)();
-    } steps[] = {{QStyle::SP_MediaSkipBackward, "Eerste", &ClientDataset::first},
-                 {QStyle::SP_MediaSeekBackward, "Vorige", &ClientDataset::prior},
-                 {QStyle::SP_MediaSeekForward, "Volgende", &ClientDataset::next},
-                 {QStyle::SP_MediaSkipForward, "Laatste", &ClientDataset::last}};
-    for (const auto &step : steps) {
-        auto *navigate = new QToolButton(bar);
-        navigate->setIcon(style()->standardIcon(step.icon));
-        navigate->setToolTip(QString::fromLatin1(step.hint));
-        connect(navigate, &QToolButton::clicked, this, [this, move = step.step] {
-            if (ClientDataset *rows = navigatedDataset())
-                (rows->*move)();
-        });
-        row->addWidget(navigate);
-        navigator << navigate;
-    }
+    navigator = AddDatasetNavigator(row, bar, [this] { return navigatedDataset(); });
     btnJaNee = new QToolButton(bar);
     btnJaNee->setObjectName(QStringLiteral("btnJaNee"));
     btnJaNee->setText(QStringLiteral("Ja/Nee"));

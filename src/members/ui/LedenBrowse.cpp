@@ -11,8 +11,8 @@
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/MarkColumnDelegate.h"
 #include "members/DmLeden.h"
-#include "members/IndexSpecs.h"
 #include "members/LedenBrowseRules.h"
+#include "members/MemberOrderTable.h"
 #include "shared/Messages.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "GroepenDlg.h"
 #include "LedenBrowse.h"
 #include "LedenBrowseCommands.h"
-#include "members/IndexSpecs.h"
+#include "members/MemberOrderTable.h"
 
 #include "MemoDlg.h"
 

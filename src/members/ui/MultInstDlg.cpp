@@ -3,6 +3,7 @@
 #include "core/ui/UpperCaseEdit.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
+#include "data/ui/DatasetNavigator.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
 #include "shared/NumberRules.h"
@@ -199,26 +200,10 @@ QWidget *TMultInstDlg::makeNavigator()
     auto *bar = new QWidget(this);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const struct
-    {
-        QStyle::StandardPixmap icon;
-        const char *hint;
-        bool (ClientDataset::*step)();
-    } steps[] = {{QStyle::SP_MediaSkipBackward, "Eerste", &ClientDataset::first},
-                 {QStyle::SP_MediaSeekBackward, "Vorige", &ClientDataset::prior},
-                 {QStyle::SP_MediaSeekForward, "Volgende", &ClientDataset::next},
-                 {QStyle::SP_MediaSkipForward, "Laatste", &ClientDataset::last}};
-    for (const auto &step : steps) {
-        auto *button = new QToolButton(bar);
-        button->setIcon(style()->standardIcon(step.icon));
-        button->setToolTip(QString::fromLatin1(step.hint));
-        connect(button, &QToolButton::clicked, this, [this, move = step.step] {
-            if (Page *page = current())
-                (page->dataset->*move)();
-        });
-        row->addWidget(button);
-        navigator << button;
-    }
+    navigator = AddDatasetNavigator(row, bar, [this] {
+        Page *page = current();
+        return page ? page->dataset : nullptr;
+    });
     return bar;
 }
 

@@ -4,6 +4,7 @@
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
+#include "data/ui/DatasetNavigator.h"
 #include "members/CodeTables.h"
 #include "selections/SelectionStore.h"
 #include "shared/Messages.h"
@@ -83,23 +84,7 @@ QWidget *TSelectieDlg::makeNavigator(QWidget *parent)
     auto *bar = new QWidget(parent);
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    const struct
-    {
-        QStyle::StandardPixmap icon;
-        const char *hint;
-        bool (ClientDataset::*step)();
-    } steps[] = {{QStyle::SP_MediaSkipBackward, "Eerste", &ClientDataset::first},
-                 {QStyle::SP_MediaSeekBackward, "Vorige", &ClientDataset::prior},
-                 {QStyle::SP_MediaSeekForward, "Volgende", &ClientDataset::next},
-                 {QStyle::SP_MediaSkipForward, "Laatste", &ClientDataset::last}};
-    for (const auto &step : steps) {
-        auto *navigate = new QToolButton(bar);
-        navigate->setIcon(style()->standardIcon(step.icon));
-        navigate->setToolTip(QString::fromLatin1(step.hint));
-        connect(navigate, &QToolButton::clicked, this, [this, move = step.step] { (selectie.*move)(); });
-        row->addWidget(navigate);
-        navigator << navigate;
-    }
+    navigator = AddDatasetNavigator(row, bar, [this] { return &selectie; });
     row->addStretch();
     return bar;
 }

@@ -1,4 +1,4 @@
-#include "IndexSpecs.h"
+#include "MemberOrderTable.h"
 
 #include "core/SysVars.h"
 #include "shared/Prompter.h"
