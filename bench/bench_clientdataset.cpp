@@ -1,6 +1,7 @@
 // The in-memory dataset against the raw fetch of the same rows.
 // Run: build/bin/bench_clientdataset   (prints Google Benchmark's table, then the ratios)
 
+#include "RatioReporter.h"
 #include "SyntheticMembers.h"
 
 #include "data/ClientDataset.h"
@@ -150,35 +151,12 @@ void filter(benchmark::State &state)
 }
 BENCHMARK(filter)->Name("filter 50000")->Unit(benchmark::kMillisecond)->MinTime(2);
 
-// Keeps each benchmark's time per iteration, for the ratios printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter
+// The dataset figures as ratios of the same run.
+class DatasetReporter : public RatioReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[baseName(run)] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                rates[baseName(run)] =
-                    run.counters.count("items_per_second") ? double(run.counters.at("items_per_second")) : 0.0;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    // "find nearest/500000/min_time:2.000" -> "find nearest/500000"
-    static std::string baseName(const Run &run)
-    {
-        std::string name = run.benchmark_name();
-        const size_t option = name.find("/min_time:");
-        return option == std::string::npos ? name : name.substr(0, option);
-    }
-
     void printRatios() const
     {
-        const auto time = [this](const char *name) {
-            const auto found = seconds.find(name);
-            return found == seconds.end() ? 0.0 : found->second;
-        };
         std::printf("\nRatios (same run):\n");
         std::printf("  open / raw fetch, 50000 rows:            %.2f  (target <= 3)\n",
                     time("dataset open 50000") / time("raw fetch 50000"));
@@ -186,14 +164,9 @@ public:
         std::printf("  find nearest 500000 / 50000 per keystroke: %.2f  (target <= 2)\n",
                     time("find nearest/500000") / time("find nearest/50000"));
         std::printf("  find nearest per keystroke, 50000 rows:  %.2f us\n", time("find nearest/50000") * 1e6);
-        const auto rate = rates.find("filter 50000");
-        if (rate != rates.end())
-            std::printf("  filter evaluation:                       %.0f rows/s\n", rate->second);
+        std::printf("  filter evaluation:                       %.0f rows/s\n",
+                    counter("filter 50000", "items_per_second"));
     }
-
-private:
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> rates;
 };
 
 } // namespace
@@ -202,7 +175,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    DatasetReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

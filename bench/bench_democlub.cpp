@@ -2,6 +2,7 @@
 // the same rows, and one member save against a raw update of one row.
 // Run: build/bin/bench_democlub   (prints Google Benchmark's table, then the ratios)
 
+#include "RatioReporter.h"
 #include "members/DemoClub.h"
 #include "members/DmLeden.h"
 #include "members/MemberWriter.h"
@@ -190,47 +191,9 @@ void rawUpdate(benchmark::State &state)
 BENCHMARK(rawUpdate)->Name("raw update one member")->Unit(benchmark::kMicrosecond)->MinTime(1);
 BENCHMARK(memberSave)->Name("member save")->Unit(benchmark::kMicrosecond)->MinTime(1);
 
-class RatioReporter : public benchmark::ConsoleReporter
+class DemoClubReporter : public RatioReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[baseName(run)] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-                if (run.counters.count("statements"))
-                    statements = int(run.counters.at("statements"));
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-
-    static std::string baseName(const Run &run)
-    {
-        std::string name = run.benchmark_name();
-        for (const char *option : {"/min_time:", "/iterations:"}) {
-            const size_t found = name.find(option);
-            if (found != std::string::npos)
-                name = name.substr(0, found);
-        }
-        return name;
-    }
-
-    double time(const std::string &name) const
-    {
-        const auto found = seconds.find(name);
-        return found == seconds.end() ? 0.0 : found->second;
-    }
-
-    // "n/a" when a figure was not measured (a filtered run).
-    static std::string ratio(double numerator, double denominator, const char *format = "%.2f")
-    {
-        if (numerator <= 0 || denominator <= 0)
-            return "n/a";
-        char text[32];
-        std::snprintf(text, sizeof text, format, numerator / denominator);
-        return text;
-    }
-
     void printRatios() const
     {
         const std::string small = std::to_string(smallClub);
@@ -244,12 +207,8 @@ public:
                     ratio(time("demo fill/" + big), time("demo fill/" + small), "%.1fx").c_str());
         std::printf("  member save / raw update of one row:      %s\n",
                     ratio(time("member save"), time("raw update one member")).c_str());
-        std::printf("  statements in one member save:            %d\n", statements);
+        std::printf("  statements in one member save:            %.0f\n", counter("member save", "statements"));
     }
-
-private:
-    std::map<std::string, double> seconds;
-    int statements = 0;
 };
 
 } // namespace
@@ -258,7 +217,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    DemoClubReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 // 50,000 members.
 // Run: build/bin/bench_memberlist   (prints Google Benchmark's table, then the ratios)
 
+#include "RatioReporter.h"
 #include "data/DatasetTableModel.h"
 #include "members/DemoClub.h"
 #include "members/DmLeden.h"
@@ -159,17 +160,9 @@ BENCHMARK(keystrokeName)->Name("keystroke name")->Arg(smallClub)->Arg(bigClub)->
 BENCHMARK(keystrokeNumber)->Name("keystroke number")->Arg(smallClub)->Arg(bigClub)->Unit(benchmark::kMicrosecond);
 BENCHMARK(keystrokePostcode)->Name("keystroke postcode")->Arg(smallClub)->Arg(bigClub)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter
+class MemberListReporter : public RatioReporter
 {
 public:
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[baseName(run)] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        ConsoleReporter::ReportRuns(runs);
-    }
-
     void printRatios() const
     {
         const std::string small = std::to_string(smallClub);
@@ -188,33 +181,6 @@ public:
     }
 
 private:
-    static std::string baseName(const Run &run)
-    {
-        std::string name = run.benchmark_name();
-        for (const char *option : {"/min_time:", "/iterations:"}) {
-            const size_t found = name.find(option);
-            if (found != std::string::npos)
-                name = name.substr(0, found);
-        }
-        return name;
-    }
-
-    double time(const std::string &name) const
-    {
-        const auto found = seconds.find(name);
-        return found == seconds.end() ? 0.0 : found->second;
-    }
-
-    // "n/a" when a figure was not measured (a filtered run).
-    static std::string ratio(double numerator, double denominator, const char *format = "%.2f")
-    {
-        if (numerator <= 0 || denominator <= 0)
-            return "n/a";
-        char text[32];
-        std::snprintf(text, sizeof text, format, numerator / denominator);
-        return text;
-    }
-
     static std::string micro(double secondsTaken)
     {
         if (secondsTaken <= 0)
@@ -223,8 +189,6 @@ private:
         std::snprintf(text, sizeof text, "%.2f", secondsTaken * 1e6);
         return text;
     }
-
-    std::map<std::string, double> seconds;
 };
 
 } // namespace
@@ -233,7 +197,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    MemberListReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();
