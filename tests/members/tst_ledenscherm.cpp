@@ -93,6 +93,7 @@ class TestLedenScherm : public QObject
 private slots:
     void closingAsksForUnsavedChanges_data();
     void closingAsksForUnsavedChanges();
+    void closingTheProgramAsksTheCard();
     void groupsAreChangedFromTheCard();
     void findBarOrdersAndListToggle();
     void changeCode_data();
@@ -653,6 +654,19 @@ void TestLedenScherm::groupsAreChangedFromTheCard()
     QTest::mouseClick(change, Qt::LeftButton);
     QCOMPARE(ReadGroupMemberships(f.connection(), id), QStringList{"JEU"});
     QCOMPARE(f.data.GroepenPerLid.recordCount(), 1);
+
+    QPushButton *details = f.button(QStringLiteral("btnDetails"));
+    QVERIFY(details->isEnabled());
+    QString shownGroup;
+    QTimer::singleShot(0, [&shownGroup] {
+        auto *dialog = qobject_cast<TGroepenDlg *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        QCOMPARE(dialog->currentPage(), TGroepenDlg::GegevensPage);
+        shownGroup = dialog->detailCodeLabel()->text();
+        dialog->reject();
+    });
+    QTest::mouseClick(details, Qt::LeftButton);
+    QCOMPARE(shownGroup, QStringLiteral("JEU"));
 }
 
 void TestLedenScherm::closingAsksForUnsavedChanges_data()
@@ -684,6 +698,35 @@ void TestLedenScherm::closingAsksForUnsavedChanges()
     QCOMPARE(f.prompter.texts().value(0),
              QStringLiteral("De wijzigingen van dit lid zijn nog niet opgeslagen. Wilt u ze opslaan?"));
     QCOMPARE(f.column(id, QStringLiteral("NAAM")).toString(), storedName);
+}
+
+void TestLedenScherm::closingTheProgramAsksTheCard()
+{
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Oud"));
+    const qint64 id = f.add(values);
+    CommandManager commands([](const QString &) { return true; });
+    TMainForm mainForm(commands);
+    WireMemberCommands(commands, mainForm);
+    commands.execute(QStringLiteral("actLedenScherm"));
+    TLedenScherm *card = TLedenScherm::instance();
+    QVERIFY(card && card->Wijzigen());
+    card->findChild<QLineEdit *>(QStringLiteral("edNAAM"))->setText(QStringLiteral("Nieuw"));
+
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Cancel);
+    QVERIFY(!mainForm.close());
+    QCOMPARE(TLedenScherm::instance(), card);
+    QVERIFY(card->isEditing());
+    QCOMPARE(f.prompter.texts().size(), 1); // no close-down message while the program stays open
+
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Yes);
+    QVERIFY(mainForm.close());
+    QVERIFY(!TLedenScherm::instance());
+    QCOMPARE(f.column(id, QStringLiteral("NAAM")).toString(), QStringLiteral("Nieuw"));
+    QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("Quorix wordt nu afgesloten.")));
 }
 
 void TestLedenScherm::lockedCardClosesAfterSave()

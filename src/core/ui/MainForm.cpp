@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QStatusBar>
 #include <algorithm>
 
@@ -164,20 +165,30 @@ void TMainForm::tile(TileLayout layout)
     }
 }
 
-void TMainForm::closeChildWindows()
+bool TMainForm::closeChildWindows()
 {
     QList<QMdiSubWindow *> windows = area->subWindowList(QMdiArea::CreationOrder);
     std::reverse(windows.begin(), windows.end());
-    for (QMdiSubWindow *window : windows)
-        delete window;
+    // Each window is asked, so that one with unsaved work can save it or
+    // keep the program open.
+    for (QMdiSubWindow *window : windows) {
+        QPointer<QMdiSubWindow> guarded(window);
+        if (!window->close() && guarded)
+            return false;
+        delete guarded.data();
+    }
+    return true;
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     if (!closingDown) {
+        if (!closeChildWindows()) {
+            event->ignore();
+            return;
+        }
         closingDown = true;
         Prompter::current().information(closeDownMessage);
-        closeChildWindows();
     }
     event->accept();
 }

@@ -54,7 +54,8 @@ private:
     QList<QMdiSubWindow *> tiledWindows() const;
     using TileLayout = QList<QRect> (*)(const QRect &area, int count);
     void tile(TileLayout layout);
-    void closeChildWindows();
+    // Closes every child window, last first; false when one stays open.
+    bool closeChildWindows();
 
     CommandManager &commandSet;
     QMdiArea *area = nullptr;

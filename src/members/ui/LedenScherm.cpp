@@ -16,6 +16,7 @@
 #include "core/ui/MainForm.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
+#include "data/ui/DatasetGridLink.h"
 #include "members/CardData.h"
 #include "members/CardRules.h"
 #include "members/DmLeden.h"
@@ -389,13 +390,13 @@ QGroupBox *TLedenScherm::buildGroupsBox()
     groupModel = new DatasetTableModel(&data.GroepenPerLid, this);
     groupModel->setReadOnly(true);
     gridGroepen->setModel(groupModel);
+    new DatasetGridLink(gridGroepen, groupModel);
     gridGroepen->verticalHeader()->hide();
     layout->addWidget(gridGroepen);
     auto *buttons = new QHBoxLayout;
     btnDetails = makeButton(QStringLiteral("btnDetails"), QStringLiteral("&Details"), QString());
     btnWijzigGroepen = makeButton(QStringLiteral("btnWijzigGroepen"), QStringLiteral("&Wijzig"), QString());
-    // The details of one group come with the group window's read-only page.
-    btnDetails->setEnabled(false);
+    connect(btnDetails, &QPushButton::clicked, this, &TLedenScherm::showGroupDetails);
     connect(btnWijzigGroepen, &QPushButton::clicked, this, &TLedenScherm::editGroups);
     buttons->addWidget(btnDetails);
     buttons->addWidget(btnWijzigGroepen);
@@ -671,6 +672,15 @@ void TLedenScherm::editGroups()
         return;
     reloadGroups();
     updateContribution();
+    updateButtons();
+}
+
+void TLedenScherm::showGroupDetails()
+{
+    const QString code = data.GroepenPerLid.value(QStringLiteral("GROEPSCODE")).toString();
+    TGroepenDlg dialog(data, this);
+    if (dialog.ShowGroupDetails(code))
+        dialog.exec();
 }
 
 void TLedenScherm::reloadGroups()
@@ -750,6 +760,7 @@ void TLedenScherm::updateButtons()
     for (QPushButton *button : std::as_const(navigator))
         button->setEnabled(browsing && filled && !locked && hasRight(QStringLiteral("Lidkaart")));
     btnMemo->setEnabled((filled || rows.state() == DatasetState::Insert) && hasRight(QStringLiteral("Leden Memo")));
+    btnDetails->setEnabled(browsing && data.GroepenPerLid.isOpen() && !data.GroepenPerLid.isEmpty());
     btnWijzigGroepen->setEnabled(browsing && filled && !history && !locked &&
                                  hasRight(QStringLiteral("Leden wijzigen")));
     const bool hasMemo = filled && !isBlank(rows.value(QStringLiteral("MEMO")));

@@ -113,6 +113,7 @@ private:
     void reloadGroups();
     void setUpFindBar();
     void editGroups();
+    void showGroupDetails();
     void setCaption();
 
     bool fieldExit(QWidget *control);
