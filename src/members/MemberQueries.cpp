@@ -19,9 +19,10 @@ QList<MemberFieldDefinition> readDefinitions(Connection &connection, const QStri
         return definitions;
     QSqlQuery query = connection.query();
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT VELDNAAM, VELDOMSCHR, VELDTYPE, VELDLENGTE, VELDVISIBLE FROM %1 "
-                                   "ORDER BY VOLGNR")
-                        .arg(table)))
+    if (!query.exec(
+            QStringLiteral("SELECT VELDNAAM, VELDOMSCHR, VELDTYPE, VELDLENGTE, VELDVISIBLE, VELDDECIMALEN FROM %1 "
+                           "ORDER BY VOLGNR")
+                .arg(table)))
         return definitions;
     while (query.next()) {
         const QString wanted = query.value(0).toString().trimmed();
@@ -36,6 +37,7 @@ QList<MemberFieldDefinition> readDefinitions(Connection &connection, const QStri
         if (!query.value(3).isNull())
             definition.length = query.value(3).toInt();
         definition.visible = query.value(4).toInt() == 1;
+        definition.decimals = query.value(5).toInt();
         definitions << definition;
     }
     return definitions;

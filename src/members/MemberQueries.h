@@ -15,6 +15,7 @@ struct MemberFieldDefinition
     QString type;              // VELDTYPE
     std::optional<int> length; // VELDLENGTE
     bool visible = true;       // VELDVISIBLE 1
+    int decimals = 0;          // VELDDECIMALEN, for a numeric field
 };
 
 // The club's extra columns (EXTLEDEN) and the federation's columns

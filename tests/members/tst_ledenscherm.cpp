@@ -116,6 +116,7 @@ private slots:
     void fieldExitRefuses_data();
     void fieldExitRefuses();
     void postcodeFillsPlace();
+    void extraFieldsOfEveryType();
     void commandsDriveTheCard();
     void lockedCardClosesAfterSave();
     void pendingFederationChangeWarns();
@@ -557,6 +558,35 @@ void TestLedenScherm::postcodeFillsPlace()
 }
 
 // The main menu opens one card, switches to the card's menu bars and back.
+void TestLedenScherm::extraFieldsOfEveryType()
+{
+    CardFixture f;
+    QVERIFY(
+        f.run(QStringLiteral("UPDATE EXTINST SET VELDVISIBLE = 1 WHERE VELDNAAM IN ('EXTRA6', 'EXTRA7', 'EXTRA8')")));
+    auto values = f.address();
+    values.insert(QStringLiteral("EXTRA6"), QDate(2020, 2, 1));
+    values.insert(QStringLiteral("EXTRA7"), 7);
+    values.insert(QStringLiteral("EXTRA8"), QStringLiteral("12.5"));
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    TLedenScherm &card = f.open();
+    QCOMPARE(f.edit(QStringLiteral("EXTRA6"))->text(), QStringLiteral("01-02-2020"));
+    QCOMPARE(f.edit(QStringLiteral("EXTRA7"))->text(), QStringLiteral("7"));
+    QCOMPARE(f.edit(QStringLiteral("EXTRA8"))->text(), QStringLiteral("12,50"));
+
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("EXTRA8"), QStringLiteral("twaalf"));
+    QVERIFY(!card.Opslaan());
+    QVERIFY(card.isEditing());
+    f.type(QStringLiteral("EXTRA8"), QStringLiteral("3,455"));
+    f.type(QStringLiteral("EXTRA7"), QStringLiteral("8"));
+    QVERIFY(card.Opslaan());
+    const QString stored = QStringLiteral("SELECT CAST(EXTRA7 AS VARCHAR(10)) || '/' || CAST(EXTRA8 AS VARCHAR(20)) "
+                                          "FROM EXTLEDEN WHERE RECORD_ID = ?");
+    QCOMPARE(f.value(stored, {id}).toString(), QStringLiteral("8/3.46"));
+    QCOMPARE(f.edit(QStringLiteral("EXTRA8"))->text(), QStringLiteral("3,46"));
+}
+
 void TestLedenScherm::commandsDriveTheCard()
 {
     CardFixture f;

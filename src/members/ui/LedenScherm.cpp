@@ -26,6 +26,7 @@
 #include "shared/IniSettings.h"
 #include "shared/MemberRules.h"
 #include "shared/Messages.h"
+#include "shared/NumberRules.h"
 #include "shared/Procedures.h"
 #include "shared/Prompter.h"
 
@@ -52,6 +53,18 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// A decimal field's value as the card shows it: a comma and the field's
+// number of decimals ("12,50"); empty when NULL.
+QString decimalEditText(const QVariant &value, int decimals)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    QString text =
+        value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>().toString() : value.toString();
+    CheckDecimal(text, decimals, false);
+    return text;
+}
 
 TLedenScherm *openCard = nullptr;
 
@@ -146,9 +159,9 @@ QPushButton *TLedenScherm::makeButton(const QString &name, const QString &captio
     return button;
 }
 
-void TLedenScherm::bind(const QString &fieldName, QWidget *widget, Kind kind, QButtonGroup *radios)
+void TLedenScherm::bind(const QString &fieldName, QWidget *widget, Kind kind, QButtonGroup *radios, int decimals)
 {
-    bindings.append({fieldName, widget, kind, radios});
+    bindings.append({fieldName, widget, kind, radios, decimals});
     widget->installEventFilter(this);
 }
 
@@ -590,18 +603,18 @@ void TLedenScherm::LayoutPanels()
             auto *edit = new QLineEdit(panel);
             edit->setObjectName(QStringLiteral("ed") + definition.name);
             const QString type = definition.type.trimmed();
+            const bool numeric = type.compare(QLatin1String("Numeriek"), Qt::CaseInsensitive) == 0 ||
+                                 type.compare(QLatin1String("NUMERIC"), Qt::CaseInsensitive) == 0;
             const Kind kind = type.compare(QLatin1String("Datum"), Qt::CaseInsensitive) == 0 ||
                                       type.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0
                                   ? Kind::Date
-                              : type.compare(QLatin1String("Numeriek"), Qt::CaseInsensitive) == 0 ||
-                                      type.compare(QLatin1String("NUMERIC"), Qt::CaseInsensitive) == 0
-                                  ? Kind::Integer
-                                  : Kind::Text;
+                              : numeric ? (definition.decimals >= 1 ? Kind::Decimal : Kind::Integer)
+                                        : Kind::Text;
             if (kind == Kind::Text && definition.length)
                 edit->setMaxLength(*definition.length);
             grid->addWidget(new QLabel(definition.label, panel), row, column);
             grid->addWidget(edit, row, column + 1);
-            bind(definition.name, edit, kind);
+            bind(definition.name, edit, kind, nullptr, definition.decimals);
             panelControls.append(edit);
             ++shown;
         }
@@ -629,6 +642,9 @@ void TLedenScherm::showBinding(const Binding &binding)
         break;
     case Kind::Integer:
         static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? value.toString() : QString());
+        break;
+    case Kind::Decimal:
+        static_cast<QLineEdit *>(binding.control)->setText(decimalEditText(value, binding.decimals));
         break;
     case Kind::Amount:
         static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? FormatAmount(value) : QString());
@@ -849,6 +865,17 @@ bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
         if ((text.isEmpty() && !current.isValid()) || (ok && current.isValid() && current.toLongLong() == number))
             return true;
         wanted = text.isEmpty() ? QVariant() : QVariant(number);
+        break;
+    }
+    case Kind::Decimal: {
+        auto *edit = static_cast<QLineEdit *>(binding.control);
+        QString text = edit->text().trimmed();
+        if (!text.isEmpty() && !CheckDecimal(text, binding.decimals, showErrors))
+            return false;
+        if (text == decimalEditText(current, binding.decimals))
+            return true;
+        edit->setText(text);
+        wanted = text.isEmpty() ? QVariant() : QVariant(QString(text).replace(u',', u'.'));
         break;
     }
     case Kind::Amount: {

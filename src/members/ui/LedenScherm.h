@@ -73,13 +73,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Kind { Text, Date, Integer, Amount, Combo, Check, Head, Radio };
+    enum class Kind { Text, Date, Integer, Decimal, Amount, Combo, Check, Head, Radio };
     struct Binding
     {
         QString field;
         QWidget *control = nullptr;
         Kind kind = Kind::Text;
         QButtonGroup *radios = nullptr;
+        int decimals = 0; // of a Decimal
     };
 
     void buildLayout();
@@ -98,7 +99,7 @@ private:
     QCheckBox *addCheck(QGridLayout *grid, int row, const QString &label, const QString &field,
                         Kind kind = Kind::Check);
     QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint);
-    void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr);
+    void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr, int decimals = 0);
 
     void fillCodeLists();
     void loadCard();
