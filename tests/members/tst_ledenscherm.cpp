@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -257,9 +258,14 @@ void TestLedenScherm::memberAge()
 void TestLedenScherm::addsMember()
 {
     CardFixture f;
+    QVERIFY(f.run(QStringLiteral("INSERT INTO CATEGORIEEN (CAT) VALUES ('Jeugd')")));
+    QVERIFY(f.run(QStringLiteral("INSERT INTO CATEGORIEEN (CAT) VALUES ('Senior')")));
     TLedenScherm &card = f.open();
+    auto *category = card.findChild<QComboBox *>(QStringLiteral("cbCATEGORIE"));
+    QCOMPARE(category->count(), 2);
     QVERIFY(f.button("btnToevoegen")->isEnabled());
     QVERIFY(card.Toevoegen());
+    category->setCurrentIndex(category->findText(QStringLiteral("Senior")));
     QVERIFY(f.button("btnOpslaan")->isVisibleTo(&card));
     QVERIFY(!f.button("btnHerstel")->isEnabled());
     f.typeAddress(QStringLiteral("Jansen"));
@@ -271,6 +277,8 @@ void TestLedenScherm::addsMember()
     QVERIFY(id > 0);
     QCOMPARE(f.column(id, "NAAM").toString(), QStringLiteral("Jansen"));
     QCOMPARE(f.column(id, "GEBOREN").toDate(), QDate(1990, 2, 1));
+    QCOMPARE(f.column(id, "CATEGORIE").toString(), QStringLiteral("Senior"));
+    QCOMPARE(category->currentText(), QStringLiteral("Senior"));
     QCOMPARE(f.column(id, "GEWIJZIGD").toInt(), -2);
     QCOMPARE(f.column(id, "BONDSSTATUS").toInt(), 1);
     QCOMPARE(f.column(id, "LID_SINDS").toDate(), today);

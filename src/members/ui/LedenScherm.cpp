@@ -1,5 +1,6 @@
 #include "LedenScherm.h"
 
+#include "CodeComboBox.h"
 #include "FindFrame.h"
 #include "FindMemberOrder.h"
 #include "GroepenDlg.h"
@@ -178,12 +179,14 @@ QLineEdit *TLedenScherm::addLine(QGridLayout *grid, int row, int column, const Q
     return edit;
 }
 
-QComboBox *TLedenScherm::addCombo(QGridLayout *grid, int row, int column, const QString &label,
-                                  const QString &fieldName)
+TDBCodeComboBox *TLedenScherm::addCombo(QGridLayout *grid, int row, int column, const QString &label,
+                                        const QString &fieldName)
 {
-    auto *combo = new QComboBox(this);
+    auto *combo = new TDBCodeComboBox(this);
     combo->setObjectName(QStringLiteral("cb") + fieldName);
-    combo->setEditable(true);
+    combo->setDataset(&members());
+    combo->setDataField(fieldName);
+    combo->setReadOnly(true);
     grid->addWidget(new QLabel(label, this), row, column);
     grid->addWidget(combo, row, column + 1);
     bind(fieldName, combo, Kind::Combo);
@@ -525,9 +528,13 @@ void TLedenScherm::buildLayout()
 void TLedenScherm::fillCodeLists()
 {
     Connection &connection = *Connection::defaultConnection();
-    cbTitel->addItems(ReadCodeValues(connection, QStringLiteral("V_TITELS"), QStringLiteral("TITEL")));
-    cbCategorie->addItems(ReadCodeValues(connection, QStringLiteral("V_CATEGORIEEN"), QStringLiteral("CAT")));
-    cbBedragcode->addItems(ReadCodeValues(connection, QStringLiteral("V_BEDRAGCODES"), QStringLiteral("BEDRAGCODE")));
+    const auto fill = [&connection](TDBCodeComboBox *combo, const char *view, const char *column) {
+        const QStringList codes = ReadCodeValues(connection, QString::fromLatin1(view), QString::fromLatin1(column));
+        combo->setCodeItems(codes, codes);
+    };
+    fill(cbTitel, "V_TITELS", "TITEL");
+    fill(cbCategorie, "V_CATEGORIEEN", "CAT");
+    fill(cbBedragcode, "V_BEDRAGCODES", "BEDRAGCODE");
     const QList<QStringList> periods = ReadPaymentPeriods();
     for (int i = 0; i < periods.size() && i < periodButtons.size(); ++i) {
         periodButtons.at(i)->setText(periods.at(i).at(1));
@@ -649,8 +656,7 @@ void TLedenScherm::showBinding(const Binding &binding)
     case Kind::Amount:
         static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? FormatAmount(value) : QString());
         break;
-    case Kind::Combo:
-        static_cast<QComboBox *>(binding.control)->setCurrentText(value.toString().trimmed());
+    case Kind::Combo: // shows its field itself
         break;
     case Kind::Check:
         static_cast<QCheckBox *>(binding.control)->setChecked(isSet(value));
@@ -809,8 +815,8 @@ void TLedenScherm::setEditable(bool editable)
         const bool readOnly = !editable || binding.control->property("alwaysReadOnly").toBool();
         if (auto *edit = qobject_cast<QLineEdit *>(binding.control))
             edit->setReadOnly(readOnly);
-        else if (auto *combo = qobject_cast<QComboBox *>(binding.control))
-            combo->setEnabled(!readOnly);
+        else if (auto *combo = qobject_cast<TDBCodeComboBox *>(binding.control))
+            combo->setReadOnly(readOnly);
         else if (binding.control == chkMedebew)
             chkMedebew->setEnabled(false);
         else if (binding.control == chkGemerkt)
@@ -831,10 +837,16 @@ bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
     const QVariant current = rows.value(binding.field);
     QVariant wanted = current;
     switch (binding.kind) {
-    case Kind::Text:
     case Kind::Combo: {
-        const QString text = binding.kind == Kind::Text ? static_cast<QLineEdit *>(binding.control)->text()
-                                                        : static_cast<QComboBox *>(binding.control)->currentText();
+        auto *combo = static_cast<TDBCodeComboBox *>(binding.control);
+        if (combo->StoreValue())
+            return true;
+        if (showErrors)
+            Prompter::current().warning(combo->lastError());
+        return false;
+    }
+    case Kind::Text: {
+        const QString text = static_cast<QLineEdit *>(binding.control)->text();
         if (text.trimmed() == current.toString().trimmed())
             return true;
         wanted = text.isEmpty() ? QVariant() : QVariant(text);

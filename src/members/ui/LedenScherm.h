@@ -11,7 +11,7 @@ class DatasetTableModel;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
-class QComboBox;
+class TDBCodeComboBox;
 class QGridLayout;
 class QGroupBox;
 class QLabel;
@@ -95,7 +95,7 @@ private:
     QWidget *buildAccentPanel();
     QLineEdit *addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &field,
                        Kind kind = Kind::Text, int maxLength = 0);
-    QComboBox *addCombo(QGridLayout *grid, int row, int column, const QString &label, const QString &field);
+    TDBCodeComboBox *addCombo(QGridLayout *grid, int row, int column, const QString &label, const QString &field);
     QCheckBox *addCheck(QGridLayout *grid, int row, const QString &label, const QString &field,
                         Kind kind = Kind::Check);
     QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint);
@@ -176,9 +176,9 @@ private:
     QCheckBox *chkMatchen = nullptr;
     QLabel *lblBondsstatus = nullptr;
     QPushButton *btnBondsstatus = nullptr;
-    QComboBox *cbTitel = nullptr;
-    QComboBox *cbCategorie = nullptr;
-    QComboBox *cbBedragcode = nullptr;
+    TDBCodeComboBox *cbTitel = nullptr;
+    TDBCodeComboBox *cbCategorie = nullptr;
+    TDBCodeComboBox *cbBedragcode = nullptr;
     QButtonGroup *rgPeriode = nullptr;
     QList<QAbstractButton *> periodButtons;
     QLabel *lblContributieIs = nullptr;
