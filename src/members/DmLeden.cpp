@@ -102,6 +102,21 @@ const MemberFieldDefinitions &TdmLeden::FieldDefinitions()
     return definitions;
 }
 
+void TdmLeden::SetFederationElements(const QHash<QString, FederationElement> &elements)
+{
+    federationElements.clear();
+    for (auto element = elements.cbegin(); element != elements.cend(); ++element)
+        federationElements.insert(element.key().toUpper(), element.value());
+}
+
+std::optional<FederationElement> TdmLeden::FederationElementOf(const QString &column) const
+{
+    const auto found = federationElements.constFind(column.toUpper());
+    if (found == federationElements.cend())
+        return std::nullopt;
+    return *found;
+}
+
 void TdmLeden::prepareMemberDataset(ClientDataset &members)
 {
     members.setKeyField(QStringLiteral("RECORD_ID"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FederationFieldControls.h"
 #include "FederationRequests.h"
 #include "Households.h"
 #include "MemberColumns.h"
@@ -86,6 +87,11 @@ public:
     bool HasExtraColumns() const { return definitions.hasExtraColumns(); }
     bool HasFederationColumns() const { return definitions.hasFederationColumns(); }
     const MemberFieldDefinitions &FieldDefinitions();
+    // What the federation's schema says of each federation column, by name
+    // without regard to case; the federation link fills it from its stored
+    // schemas. A column it does not describe is plain text.
+    void SetFederationElements(const QHash<QString, FederationElement> &elements);
+    std::optional<FederationElement> FederationElementOf(const QString &column) const;
     // A main resident is written as -3 (ticked by the user) while this is
     // on; opening a member dataset switches it off.
     void SetWriteHeadAsUserChoice(bool on) { writeHeadAsUserChoice = on; }
@@ -201,6 +207,7 @@ private:
     bool keepRecordIdOnce = false;
     bool definitionsRead = false;
     MemberFieldDefinitions definitions;
+    QHash<QString, FederationElement> federationElements; // by upper-case column name
     MemberSaveOptions saveOptions;
     ColumnChoice columnChoice = ColumnChoice::List;
 

@@ -5,6 +5,7 @@
 #include "core/ui/MainForm.h"
 #include "members/CardRules.h"
 #include "members/CodeTables.h"
+#include "members/FederationFieldControls.h"
 #include "members/Households.h"
 #include "members/ui/FindFrame.h"
 #include "members/ui/FindMemberOrder.h"
@@ -118,6 +119,9 @@ private slots:
     void fieldExitRefuses();
     void postcodeFillsPlace();
     void extraFieldsOfEveryType();
+    void federationControls_data();
+    void federationControls();
+    void federationFieldsFollowTheSchema();
     void commandsDriveTheCard();
     void lockedCardClosesAfterSave();
     void pendingFederationChangeWarns();
@@ -593,6 +597,93 @@ void TestLedenScherm::extraFieldsOfEveryType()
                                           "FROM EXTLEDEN WHERE RECORD_ID = ?");
     QCOMPARE(f.value(stored, {id}).toString(), QStringLiteral("8/3.46"));
     QCOMPARE(f.edit(QStringLiteral("EXTRA8"))->text(), QStringLiteral("3,46"));
+}
+
+void TestLedenScherm::federationControls_data()
+{
+    QTest::addColumn<bool>("described");
+    QTest::addColumn<int>("minOccurs");
+    QTest::addColumn<int>("maxOccurs");
+    QTest::addColumn<QString>("enumeration");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("yesNoOrValues");
+
+    using Kind = FederationFieldControl::Kind;
+    QTest::newRow("no schema") << false << 0 << 1 << "" << int(Kind::Text) << "";
+    QTest::newRow("not enumerated") << true << 1 << 1 << "" << int(Kind::Text) << "";
+    QTest::newRow("mandatory 1/0") << true << 1 << 1 << "1;0" << int(Kind::YesNoCombo) << "1/0";
+    QTest::newRow("optional 0/1") << true << 0 << 1 << "0;1" << int(Kind::YesNoCheck) << "1/0";
+    QTest::newRow("optional N/J") << true << 0 << 1 << "N;J" << int(Kind::YesNoCheck) << "J/N";
+    QTest::newRow("lower case j/n kept") << true << 0 << 1 << "j;n" << int(Kind::YesNoCheck) << "j/n";
+    QTest::newRow("J with another letter") << true << 0 << 1 << "J;X" << int(Kind::Choice) << "J,X";
+    QTest::newRow("three values") << true << 0 << 1 << "A; B;C" << int(Kind::Choice) << "A,B,C";
+    QTest::newRow("several of them") << true << 0 << -1 << "A;B" << int(Kind::MultiChoice) << "A,B";
+    QTest::newRow("several yes/no") << true << 0 << 3 << "1;0" << int(Kind::MultiChoice) << "1,0";
+}
+
+void TestLedenScherm::federationControls()
+{
+    QFETCH(bool, described);
+    QFETCH(int, minOccurs);
+    QFETCH(int, maxOccurs);
+    QFETCH(QString, enumeration);
+    QFETCH(int, kind);
+    QFETCH(QString, yesNoOrValues);
+    std::optional<FederationElement> element;
+    if (described)
+        element = FederationElement{minOccurs, maxOccurs, enumeration};
+    const FederationFieldControl control = FederationControlFor(element);
+    QCOMPARE(int(control.kind), kind);
+    const bool yesNo = control.kind == FederationFieldControl::Kind::YesNoCheck ||
+                       control.kind == FederationFieldControl::Kind::YesNoCombo;
+    QCOMPARE(yesNo ? control.yes + u'/' + control.no : control.values.join(u','), yesNoOrValues);
+}
+
+void TestLedenScherm::federationFieldsFollowTheSchema()
+{
+    CardFixture f;
+    f.enableFederation();
+    QVERIFY(f.run(QStringLiteral("ALTER TABLE BNDLEDEN ADD \"Wedstrijd\" VARCHAR(1), ADD \"Akkoord\" VARCHAR(1), "
+                                 "ADD \"Niveau\" VARCHAR(5)")));
+    for (const char *definition :
+         {"'Wedstrijd', 'Wedstrijd', 'Tekst', 1, 1, 0, 0, 1", "'Akkoord', 'Akkoord', 'Tekst', 1, 1, 0, 0, 1",
+          "'Niveau', 'Niveau', 'Tekst', 5, 5, 0, 0, 1"})
+        QVERIFY(f.run(QStringLiteral("EXECUTE PROCEDURE SP_BNDINST_ADD(%1)").arg(QLatin1String(definition))));
+    f.data.SetFederationElements({{QStringLiteral("Wedstrijd"), {0, 1, QStringLiteral("J;N")}},
+                                  {QStringLiteral("AKKOORD"), {1, 1, QStringLiteral("1;0")}},
+                                  {QStringLiteral("Niveau"), {0, 1, QStringLiteral("A;B;C")}}});
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Bondslid"));
+    values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("B."));
+    values.insert(QStringLiteral("GESLACHT"), QStringLiteral("V"));
+    values.insert(QStringLiteral("GEBOREN"), QDate(1990, 1, 1));
+    values.insert(QStringLiteral("BONDSLID"), -1);
+    values.insert(QStringLiteral("Akkoord"), QStringLiteral("1"));
+    values.insert(QStringLiteral("Niveau"), QStringLiteral("B"));
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    TLedenScherm &card = f.open();
+    auto *wedstrijd = card.findChild<QCheckBox *>(QStringLiteral("chkWedstrijd"));
+    auto *akkoord = card.findChild<QComboBox *>(QStringLiteral("cbAkkoord"));
+    auto *niveau = card.findChild<QComboBox *>(QStringLiteral("cbNiveau"));
+    QVERIFY(wedstrijd && akkoord && niveau && f.edit(QStringLiteral("Sportklasse")));
+    QCOMPARE(wedstrijd->checkState(), Qt::PartiallyChecked);
+    QCOMPARE(akkoord->currentText(), QStringLiteral("Ja"));
+    QCOMPARE(niveau->currentText(), QStringLiteral("B"));
+    QCOMPARE(niveau->count(), 3);
+
+    QVERIFY(card.Wijzigen());
+    QCOMPARE(wedstrijd->checkState(), Qt::Unchecked); // undecided becomes its unchecked value
+    akkoord->setCurrentIndex(-1);
+    f.prompter.clear();
+    QVERIFY(!card.Opslaan());
+    QCOMPARE(f.prompter.lastText(), QStringLiteral("Veld Akkoord is verplicht."));
+    akkoord->setCurrentIndex(akkoord->findText(QStringLiteral("Nee")));
+    niveau->setCurrentIndex(niveau->findText(QStringLiteral("C")));
+    QVERIFY(card.Opslaan());
+    const QString stored =
+        QStringLiteral("SELECT \"Wedstrijd\" || \"Akkoord\" || \"Niveau\" FROM BNDLEDEN WHERE RECORD_ID = ?");
+    QCOMPARE(f.value(stored, {QString::number(id)}).toString(), QStringLiteral("N0C"));
 }
 
 void TestLedenScherm::commandsDriveTheCard()

@@ -67,6 +67,11 @@ QString decimalEditText(const QVariant &value, int decimals)
     return text;
 }
 
+QString requiredFieldMessage(const QString &column)
+{
+    return QStringLiteral("Veld ") + column + QStringLiteral(" is verplicht.");
+}
+
 TLedenScherm *openCard = nullptr;
 
 const QString Naam = QStringLiteral("NAAM");
@@ -597,44 +602,116 @@ void TLedenScherm::LayoutPanels()
         bindings.removeIf([widget](const Binding &binding) { return binding.control == widget; });
     panelControls.clear();
     const MemberFieldDefinitions &definitions = data.FieldDefinitions();
-    const auto build = [this](QScrollArea *area, const QList<MemberFieldDefinition> &fields) {
-        auto *panel = new QWidget;
-        auto *grid = new QGridLayout(panel);
-        const int rowsPerColumn = qMax(1, (area->height() - 10) / 28);
-        int shown = 0;
-        for (const MemberFieldDefinition &definition : fields) {
-            if (!definition.visible || !members().hasField(definition.name))
-                continue;
-            const int row = shown % rowsPerColumn;
-            const int column = (shown / rowsPerColumn) * 2;
-            auto *edit = new QLineEdit(panel);
-            edit->setObjectName(QStringLiteral("ed") + definition.name);
-            const QString type = definition.type.trimmed();
-            const bool numeric = type.compare(QLatin1String("Numeriek"), Qt::CaseInsensitive) == 0 ||
-                                 type.compare(QLatin1String("NUMERIC"), Qt::CaseInsensitive) == 0;
-            const Kind kind = type.compare(QLatin1String("Datum"), Qt::CaseInsensitive) == 0 ||
-                                      type.compare(QLatin1String("DATE"), Qt::CaseInsensitive) == 0
-                                  ? Kind::Date
-                              : numeric ? (definition.decimals >= 1 ? Kind::Decimal : Kind::Integer)
-                                        : Kind::Text;
-            if (kind == Kind::Text && definition.length)
-                edit->setMaxLength(*definition.length);
-            grid->addWidget(new QLabel(definition.label, panel), row, column);
-            grid->addWidget(edit, row, column + 1);
-            bind(definition.name, edit, kind, nullptr, definition.decimals);
-            panelControls.append(edit);
-            ++shown;
-        }
-        area->setWidget(panel);
-        return shown;
-    };
-    const int extraFields = build(sbExtra, definitions.extra);
-    const int federationFields = definitions.hasFederationColumns() ? build(sbBond, definitions.federation) : 0;
+    const int extraFields = buildPanel(sbExtra, definitions.extra, false);
+    const int federationFields =
+        definitions.hasFederationColumns() ? buildPanel(sbBond, definitions.federation, true) : 0;
     sbExtra->setVisible(extraFields > 0);
     sbBond->setVisible(federationFields > 0 && Ini().bond.kolibri && chkBondslid->isChecked());
     setEditable(isEditing());
     if (members().isOpen() && !isEditing())
         showRecord();
+}
+
+// One label and one control per visible definition, in columns that fit the
+// panel's height; the number of fields shown.
+int TLedenScherm::buildPanel(QScrollArea *area, const QList<MemberFieldDefinition> &fields, bool federation)
+{
+    auto *panel = new QWidget;
+    auto *grid = new QGridLayout(panel);
+    const int rowsPerColumn = qMax(1, (area->height() - 10) / 28);
+    int shown = 0;
+    for (const MemberFieldDefinition &definition : fields) {
+        if (!definition.visible || !members().hasField(definition.name))
+            continue;
+        const int row = shown % rowsPerColumn;
+        const int column = (shown / rowsPerColumn) * 2;
+        grid->addWidget(new QLabel(definition.label, panel), row, column);
+        grid->addWidget(buildPanelControl(panel, definition, federation), row, column + 1);
+        ++shown;
+    }
+    area->setWidget(panel);
+    return shown;
+}
+
+QWidget *TLedenScherm::buildPanelControl(QWidget *panel, const MemberFieldDefinition &definition, bool federation)
+{
+    const QString type = definition.type.trimmed();
+    const auto isType = [&type](const char *a, const char *b) {
+        return type.compare(QLatin1String(a), Qt::CaseInsensitive) == 0 ||
+               type.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+    };
+    Kind kind = Kind::Text;
+    if (isType("Datum", "DATE"))
+        kind = Kind::Date;
+    else if (isType("Numeriek", "NUMERIC"))
+        kind = definition.decimals >= 1 ? Kind::Decimal : Kind::Integer;
+    else if (federation)
+        return buildFederationChoice(panel, definition);
+    auto *edit = new QLineEdit(panel);
+    edit->setObjectName(QStringLiteral("ed") + definition.name);
+    if (kind == Kind::Text && definition.length)
+        edit->setMaxLength(*definition.length);
+    bind(definition.name, edit, kind, nullptr, definition.decimals);
+    panelControls.append(edit);
+    return edit;
+}
+
+// A federation text field as its schema element asks: yes/no, a choice of
+// values, or free text.
+QWidget *TLedenScherm::buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition)
+{
+    const FederationFieldControl choice = FederationControlFor(data.FederationElementOf(definition.name));
+    using Choice = FederationFieldControl::Kind;
+    QWidget *control = nullptr;
+    Kind kind = Kind::Combo;
+    switch (choice.kind) {
+    case Choice::YesNoCheck: {
+        auto *check = new QCheckBox(panel);
+        check->setTristate(true);
+        check->setProperty("yesValue", choice.yes);
+        check->setProperty("noValue", choice.no);
+        control = check;
+        kind = Kind::YesNo;
+        break;
+    }
+    case Choice::YesNoCombo: {
+        auto *combo = new TDBCodeChkCombo(panel);
+        combo->setStyle(TDBCodeComboBox::Style::DropDownList);
+        combo->setRequired(true);
+        combo->setCodeItems({choice.yes, choice.no}, {QStringLiteral("Ja"), QStringLiteral("Nee")});
+        connect(combo, &TDBCodeChkCombo::requiredError, this,
+                [name = definition.name] { Prompter::current().warning(requiredFieldMessage(name)); });
+        control = combo;
+        break;
+    }
+    case Choice::Choice:
+    case Choice::MultiChoice: {
+        auto *combo = new TDBCodeComboBox(panel);
+        combo->setStyle(TDBCodeComboBox::Style::DropDownList);
+        combo->setCodeItems(choice.values, choice.values);
+        control = combo;
+        break;
+    }
+    case Choice::Text: {
+        auto *edit = new QLineEdit(panel);
+        if (definition.length)
+            edit->setMaxLength(*definition.length);
+        control = edit;
+        kind = Kind::Text;
+        break;
+    }
+    }
+    if (auto *combo = qobject_cast<TDBCodeComboBox *>(control)) {
+        combo->setDataset(&members());
+        combo->setDataField(definition.name);
+        combo->setReadOnly(true);
+    }
+    control->setObjectName((kind == Kind::Text ? QStringLiteral("ed") : QStringLiteral("cb")) + definition.name);
+    if (kind == Kind::YesNo)
+        control->setObjectName(QStringLiteral("chk") + definition.name);
+    bind(definition.name, control, kind);
+    panelControls.append(control);
+    return control;
 }
 
 void TLedenScherm::showBinding(const Binding &binding)
@@ -664,6 +741,14 @@ void TLedenScherm::showBinding(const Binding &binding)
     case Kind::Head:
         static_cast<QCheckBox *>(binding.control)->setChecked(value.toInt() == -1 || value.toInt() == -2);
         break;
+    case Kind::YesNo: {
+        auto *check = static_cast<QCheckBox *>(binding.control);
+        const QString text = value.toString().trimmed();
+        check->setCheckState(text == check->property("yesValue").toString()  ? Qt::Checked
+                             : text == check->property("noValue").toString() ? Qt::Unchecked
+                                                                             : Qt::PartiallyChecked);
+        break;
+    }
     case Kind::Radio: {
         const QString code = value.toString().trimmed();
         binding.radios->setExclusive(false);
@@ -837,14 +922,18 @@ bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
     const QVariant current = rows.value(binding.field);
     QVariant wanted = current;
     switch (binding.kind) {
-    case Kind::Combo: {
-        auto *combo = static_cast<TDBCodeComboBox *>(binding.control);
-        if (combo->StoreValue())
+    case Kind::YesNo: {
+        auto *check = static_cast<QCheckBox *>(binding.control);
+        if (check->checkState() == Qt::PartiallyChecked)
             return true;
-        if (showErrors)
-            Prompter::current().warning(combo->lastError());
-        return false;
+        const QString text = check->property(check->isChecked() ? "yesValue" : "noValue").toString();
+        if (text == current.toString().trimmed())
+            return true;
+        wanted = text;
+        break;
     }
+    case Kind::Combo:
+        return writeCombo(binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue(), showErrors);
     case Kind::Text: {
         const QString text = static_cast<QLineEdit *>(binding.control)->text();
         if (text.trimmed() == current.toString().trimmed())
@@ -927,12 +1016,36 @@ bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
 
 bool TLedenScherm::writeControls()
 {
+    // A code combo shows its field again whenever the row changes, so every
+    // combo's choice is taken before anything is written.
+    QList<std::pair<const Binding *, QString>> choices;
     for (const Binding &binding : std::as_const(bindings))
-        if (!writeBinding(binding, true)) {
+        if (binding.kind == Kind::Combo)
+            choices.append({&binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue()});
+    for (const auto &[binding, choice] : std::as_const(choices))
+        if (!writeCombo(*binding, choice, true)) {
+            binding->control->setFocus();
+            return false;
+        }
+    for (const Binding &binding : std::as_const(bindings))
+        if (binding.kind != Kind::Combo && !writeBinding(binding, true)) {
             binding.control->setFocus();
             return false;
         }
     return true;
+}
+
+bool TLedenScherm::writeCombo(const Binding &binding, const QString &choice, bool showErrors)
+{
+    auto *checked = qobject_cast<TDBCodeChkCombo *>(binding.control);
+    if (checked && checked->required() && choice.isEmpty()) {
+        if (showErrors)
+            Prompter::current().warning(requiredFieldMessage(binding.field));
+        return false;
+    }
+    if (choice == members().value(binding.field).toString().trimmed())
+        return true;
+    return members().setValue(binding.field, choice.isEmpty() ? QVariant() : QVariant(choice));
 }
 
 const TLedenScherm::Binding *TLedenScherm::bindingOf(QWidget *widget) const
@@ -1239,7 +1352,7 @@ bool TLedenScherm::checkRequiredFederationColumns()
             missing.append(column);
     }
     for (const QString &column : std::as_const(missing))
-        Prompter::current().warning(QStringLiteral("Veld ") + column + QStringLiteral(" is verplicht."));
+        Prompter::current().warning(requiredFieldMessage(column));
     return missing.isEmpty();
 }
 

@@ -22,6 +22,7 @@ class QScrollArea;
 class QTableView;
 class QToolButton;
 class TdmLeden;
+struct MemberFieldDefinition;
 
 // The member card: one member of MutatieLeden at a time, current members or
 // history, with browsing, adding, changing and cancelling. On every save it
@@ -73,7 +74,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Kind { Text, Date, Integer, Decimal, Amount, Combo, Check, Head, Radio };
+    enum class Kind { Text, Date, Integer, Decimal, Amount, Combo, Check, Head, YesNo, Radio };
     struct Binding
     {
         QString field;
@@ -101,12 +102,16 @@ private:
     QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint);
     void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr, int decimals = 0);
 
+    int buildPanel(QScrollArea *area, const QList<MemberFieldDefinition> &fields, bool federation);
+    QWidget *buildPanelControl(QWidget *panel, const MemberFieldDefinition &definition, bool federation);
+    QWidget *buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition);
     void fillCodeLists();
     void loadCard();
     void showRecord();
     void showBinding(const Binding &binding);
     bool writeBinding(const Binding &binding, bool showErrors);
     bool writeControls();
+    bool writeCombo(const Binding &binding, const QString &choice, bool showErrors);
     void setEditable(bool editable);
     void updateButtons();
     void updateFederationGroup();
