@@ -102,6 +102,13 @@ const MemberFieldDefinitions &TdmLeden::FieldDefinitions()
     return definitions;
 }
 
+void TdmLeden::FieldDefinitionsChanged()
+{
+    definitions = ReadMemberFieldDefinitions(connection());
+    definitionsRead = true;
+    emit fieldDefinitionsChanged();
+}
+
 void TdmLeden::SetFederationElements(const QHash<QString, FederationElement> &elements)
 {
     federationElements.clear();

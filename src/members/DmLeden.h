@@ -91,6 +91,9 @@ public:
     // without regard to case; the federation link fills it from its stored
     // schemas. A column it does not describe is plain text.
     void SetFederationElements(const QHash<QString, FederationElement> &elements);
+    // Reads the field definitions again after they were edited and tells the
+    // windows that show them.
+    void FieldDefinitionsChanged();
     std::optional<FederationElement> FederationElementOf(const QString &column) const;
     // A main resident is written as -3 (ticked by the user) while this is
     // on; opening a member dataset switches it off.
@@ -177,6 +180,9 @@ public:
     // Which choice the CHECKED field of InstellenKolommen shows.
     enum class ColumnChoice { List, Form, Export };
     void SetColumnChoice(ColumnChoice choice) { columnChoice = choice; }
+
+signals:
+    void fieldDefinitionsChanged();
 
 private:
     struct SaveState;

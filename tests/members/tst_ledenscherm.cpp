@@ -597,6 +597,17 @@ void TestLedenScherm::extraFieldsOfEveryType()
                                           "FROM EXTLEDEN WHERE RECORD_ID = ?");
     QCOMPARE(f.value(stored, {id}).toString(), QStringLiteral("8/3.46"));
     QCOMPARE(f.edit(QStringLiteral("EXTRA8"))->text(), QStringLiteral("3,46"));
+
+    // Edited definitions show at once, and a rebuild keeps what was typed.
+    QVERIFY(!f.edit(QStringLiteral("EXTRA1")));
+    QVERIFY(f.run(QStringLiteral("UPDATE EXTINST SET VELDVISIBLE = 1 WHERE VELDNAAM = 'EXTRA1'")));
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("EXTRA7"), QStringLiteral("9"));
+    f.data.FieldDefinitionsChanged();
+    QVERIFY(f.edit(QStringLiteral("EXTRA1")));
+    QCOMPARE(f.edit(QStringLiteral("EXTRA7"))->text(), QStringLiteral("9"));
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.value(stored, {id}).toString(), QStringLiteral("9/3.46"));
 }
 
 void TestLedenScherm::federationControls_data()

@@ -527,6 +527,9 @@ void TLedenScherm::buildLayout()
     sbBond->setMinimumHeight(60);
     main->addWidget(sbExtra);
     main->addWidget(sbBond);
+    for (QScrollArea *area : {sbExtra, sbBond})
+        area->installEventFilter(this);
+    connect(&data, &TdmLeden::fieldDefinitionsChanged, this, &TLedenScherm::LayoutPanels);
     main->addStretch(1);
 }
 
@@ -598,6 +601,12 @@ void TLedenScherm::setCaption()
 
 void TLedenScherm::LayoutPanels()
 {
+    // What is typed in the panels while editing survives their rebuilding.
+    const bool editing = isEditing();
+    if (editing)
+        for (const Binding &binding : std::as_const(bindings))
+            if (panelControls.contains(binding.control))
+                writeBinding(binding, false);
     for (QWidget *widget : std::as_const(panelControls))
         bindings.removeIf([widget](const Binding &binding) { return binding.control == widget; });
     panelControls.clear();
@@ -607,9 +616,19 @@ void TLedenScherm::LayoutPanels()
         definitions.hasFederationColumns() ? buildPanel(sbBond, definitions.federation, true) : 0;
     sbExtra->setVisible(extraFields > 0);
     sbBond->setVisible(federationFields > 0 && Ini().bond.kolibri && chkBondslid->isChecked());
-    setEditable(isEditing());
-    if (members().isOpen() && !isEditing())
+    setEditable(editing);
+    if (editing) {
+        for (const Binding &binding : std::as_const(bindings))
+            if (panelControls.contains(binding.control))
+                showBinding(binding);
+    } else if (members().isOpen()) {
         showRecord();
+    }
+}
+
+int TLedenScherm::panelRowsPerColumn(const QScrollArea *area)
+{
+    return qMax(1, (area->height() - 10) / 28);
 }
 
 // One label and one control per visible definition, in columns that fit the
@@ -618,7 +637,8 @@ int TLedenScherm::buildPanel(QScrollArea *area, const QList<MemberFieldDefinitio
 {
     auto *panel = new QWidget;
     auto *grid = new QGridLayout(panel);
-    const int rowsPerColumn = qMax(1, (area->height() - 10) / 28);
+    const int rowsPerColumn = panelRowsPerColumn(area);
+    area->setProperty("rowsPerColumn", rowsPerColumn);
     int shown = 0;
     for (const MemberFieldDefinition &definition : fields) {
         if (!definition.visible || !members().hasField(definition.name))
@@ -1171,6 +1191,13 @@ void TLedenScherm::postcodeEdited()
 
 bool TLedenScherm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize && (watched == sbExtra || watched == sbBond)) {
+        // The panels are laid out in columns that fit their height.
+        auto *area = static_cast<QScrollArea *>(watched);
+        if (area->property("rowsPerColumn").toInt() != panelRowsPerColumn(area))
+            QMetaObject::invokeMethod(this, &TLedenScherm::LayoutPanels, Qt::QueuedConnection);
+        return false;
+    }
     auto *widget = qobject_cast<QWidget *>(watched);
     if (widget && event->type() == QEvent::FocusOut && isEditing() && !showingRecord) {
         // Undoing or cancelling throws the typed value away: nothing to check.

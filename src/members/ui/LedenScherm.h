@@ -102,6 +102,7 @@ private:
     QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint);
     void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr, int decimals = 0);
 
+    static int panelRowsPerColumn(const QScrollArea *area);
     int buildPanel(QScrollArea *area, const QList<MemberFieldDefinition> &fields, bool federation);
     QWidget *buildPanelControl(QWidget *panel, const MemberFieldDefinition &definition, bool federation);
     QWidget *buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition);

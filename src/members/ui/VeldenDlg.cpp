@@ -259,6 +259,7 @@ void TVeldenDlg::closeWindow()
     }
     if (kind == Kind::ExtraFields)
         applyToMemberDatasets();
+    data.FieldDefinitionsChanged();
     accept();
 }
 
