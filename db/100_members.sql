@@ -530,3 +530,7 @@ UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('BGNRVERPL', 'Bij betaalwijze Incasso is een bank/gironummer verplicht.', 'Fout') MATCHING (FOUTID);
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('NOTFOUND', 'Niet gevonden.', 'Melding') MATCHING (FOUTID);
+UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
+  VALUES ('LEEGBGNR', 'Er is geen bank- of gironummer ingevuld.|Vul eerst het Bank/gironr in.', 'Fout') MATCHING (FOUTID);
+UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
+  VALUES ('ONLYPOSTNR', 'Een andere te naamstelling kan alleen worden opgegeven voor een gironummer (beginnend met een P).', 'Fout') MATCHING (FOUTID);

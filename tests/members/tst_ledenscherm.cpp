@@ -1,3 +1,4 @@
+#include "../core/DialogDriver.h"
 #include "MemberFixture.h"
 
 #include "core/CommandManager.h"
@@ -122,6 +123,7 @@ private slots:
     void federationControls_data();
     void federationControls();
     void federationFieldsFollowTheSchema();
+    void accountHolderButtons();
     void commandsDriveTheCard();
     void lockedCardClosesAfterSave();
     void pendingFederationChangeWarns();
@@ -695,6 +697,36 @@ void TestLedenScherm::federationFieldsFollowTheSchema()
     const QString stored =
         QStringLiteral("SELECT \"Wedstrijd\" || \"Akkoord\" || \"Niveau\" FROM BNDLEDEN WHERE RECORD_ID = ?");
     QCOMPARE(f.value(stored, {QString::number(id)}).toString(), QStringLiteral("N0C"));
+}
+
+void TestLedenScherm::accountHolderButtons()
+{
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Rekening"));
+    values.insert(QStringLiteral("PB_STATUS"), QStringLiteral("1"));
+    const qint64 id = f.add(values);
+    TLedenScherm &card = f.open();
+    QTest::mouseClick(f.button(QStringLiteral("btnAfwAdres")), Qt::LeftButton);
+    QCOMPARE(f.prompter.lastText(), StoredMessageText(QStringLiteral("LeegBgNr")));
+
+    // A number typed on the card counts before it is saved.
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("BGNUMMER"), QStringLiteral("123456789"));
+    f.prompter.clear();
+    QTest::mouseClick(f.button(QStringLiteral("btnTeNaam")), Qt::LeftButton);
+    QCOMPARE(f.prompter.lastText(), StoredMessageText(QStringLiteral("OnlyPostNr")));
+    f.type(QStringLiteral("BGNUMMER"), QStringLiteral("P1234567"));
+    QVERIFY(card.Opslaan());
+
+    DialogDriver driver;
+    driver.add({QStringLiteral("J. Jansen"), QStringLiteral("Utrecht")});
+    QTest::mouseClick(f.button(QStringLiteral("btnTeNaam")), Qt::LeftButton);
+    QCOMPARE(driver.pagesShown(), QStringList{QStringLiteral("Te naamstelling")});
+    QCOMPARE(f.value(QStringLiteral("SELECT NAAM FROM TENAAM WHERE BGNUMMER = 'P1234567'")).toString(),
+             QStringLiteral("J. Jansen"));
+    QVERIFY(f.column(id, QStringLiteral("PB_STATUS")).isNull());
+    QVERIFY(!card.isEditing());
 }
 
 void TestLedenScherm::commandsDriveTheCard()

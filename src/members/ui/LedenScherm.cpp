@@ -1,5 +1,6 @@
 #include "LedenScherm.h"
 
+#include "AccountHolderPages.h"
 #include "CodeComboBox.h"
 #include "FindFrame.h"
 #include "FindMemberOrder.h"
@@ -1562,27 +1563,17 @@ bool TLedenScherm::ShowMember(qint64 recordId)
 
 void TLedenScherm::afwijkendAdres()
 {
-    if (isBlank(members().value(field("BGNUMMER")))) {
-        ShowStoredMessage(QStringLiteral("LeegBgNr"));
+    if (isEditing() && !writeBinding(*bindingOf(control(field("BGNUMMER"))), true))
         return;
-    }
-    ShowInformation(QStringLiteral("Afwijkend adres"),
-                    QStringLiteral("Het invoeren van een afwijkend adres is nog niet beschikbaar."));
+    EditDeviatingAddress(data, this);
 }
 
 void TLedenScherm::teNaamstelling()
 {
-    const QString number = members().value(field("BGNUMMER")).toString().trimmed();
-    if (number.isEmpty()) {
-        ShowStoredMessage(QStringLiteral("LeegBgNr"));
+    if (isEditing() && !writeBinding(*bindingOf(control(field("BGNUMMER"))), true))
         return;
-    }
-    if (!number.startsWith(u'P', Qt::CaseInsensitive)) {
-        ShowStoredMessage(QStringLiteral("OnlyPostNr"));
-        return;
-    }
-    ShowInformation(QStringLiteral("Te naamstelling"),
-                    QStringLiteral("Het invoeren van een andere te naamstelling is nog niet beschikbaar."));
+    if (EditAccountHolderName(data, this).statusCleared && !isEditing())
+        showRecord();
 }
 
 void TLedenScherm::showFederationError()
