@@ -43,6 +43,7 @@ FederationFieldControl FederationControlFor(const std::optional<FederationElemen
     if (!isSingleValued(*element)) {
         control.kind = FederationFieldControl::Kind::MultiChoice;
         control.values = values;
+        control.maxCount = qMax(0, element->maxOccurs);
         return control;
     }
     if (const auto yesNo = yesNoValues(values)) {

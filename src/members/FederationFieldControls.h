@@ -25,6 +25,7 @@ struct FederationFieldControl
     };
     Kind kind = Kind::Text;
     QStringList values; // Choice and MultiChoice
+    int maxCount = 0;   // MultiChoice: at most this many values (0: any number)
     QString yes;        // the stored values of "Ja" and "Nee"
     QString no;
 };

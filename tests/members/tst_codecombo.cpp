@@ -1,5 +1,5 @@
 #include "data/ClientDataset.h"
-#include "members/ui/CodeComboBox.h"
+#include "data/ui/CodeComboBox.h"
 
 #include <QApplication>
 #include <QClipboard>

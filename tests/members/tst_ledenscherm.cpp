@@ -4,6 +4,7 @@
 #include "core/CommandManager.h"
 #include "core/SysVars.h"
 #include "core/ui/MainForm.h"
+#include "data/ui/DBMultiSelect.h"
 #include "members/CardRules.h"
 #include "members/CodeTables.h"
 #include "members/FederationFieldControls.h"
@@ -630,7 +631,7 @@ void TestLedenScherm::federationControls_data()
     QTest::newRow("lower case j/n kept") << true << 0 << 1 << "j;n" << int(Kind::YesNoCheck) << "j/n";
     QTest::newRow("J with another letter") << true << 0 << 1 << "J;X" << int(Kind::Choice) << "J,X";
     QTest::newRow("three values") << true << 0 << 1 << "A; B;C" << int(Kind::Choice) << "A,B,C";
-    QTest::newRow("several of them") << true << 0 << -1 << "A;B" << int(Kind::MultiChoice) << "A,B";
+    QTest::newRow("any number of them") << true << 0 << -1 << "A;B" << int(Kind::MultiChoice) << "A,B";
     QTest::newRow("several yes/no") << true << 0 << 3 << "1;0" << int(Kind::MultiChoice) << "1,0";
 }
 
@@ -657,46 +658,61 @@ void TestLedenScherm::federationFieldsFollowTheSchema()
     CardFixture f;
     f.enableFederation();
     QVERIFY(f.run(QStringLiteral("ALTER TABLE BNDLEDEN ADD \"Wedstrijd\" VARCHAR(1), ADD \"Akkoord\" VARCHAR(1), "
-                                 "ADD \"Niveau\" VARCHAR(5)")));
-    for (const char *definition :
-         {"'Wedstrijd', 'Wedstrijd', 'Tekst', 1, 1, 0, 0, 1", "'Akkoord', 'Akkoord', 'Tekst', 1, 1, 0, 0, 1",
-          "'Niveau', 'Niveau', 'Tekst', 5, 5, 0, 0, 1"})
-        QVERIFY(f.run(QStringLiteral("EXECUTE PROCEDURE SP_BNDINST_ADD(%1)").arg(QLatin1String(definition))));
+                                 "ADD \"Niveau\" VARCHAR(5), ADD \"Disciplines\" VARCHAR(20)")));
+    for (const char *name : {"Wedstrijd", "Akkoord", "Niveau", "Disciplines"})
+        QVERIFY(f.run(QStringLiteral("EXECUTE PROCEDURE SP_BNDINST_ADD(?, ?, 'Tekst', 20, 20, 0, 0, 1)"),
+                      {QString::fromLatin1(name), QString::fromLatin1(name)}));
     f.data.SetFederationElements({{QStringLiteral("Wedstrijd"), {0, 1, QStringLiteral("J;N")}},
                                   {QStringLiteral("AKKOORD"), {1, 1, QStringLiteral("1;0")}},
-                                  {QStringLiteral("Niveau"), {0, 1, QStringLiteral("A;B;C")}}});
+                                  {QStringLiteral("Niveau"), {0, 1, QStringLiteral("A;B;C")}},
+                                  {QStringLiteral("Disciplines"), {0, -1, QStringLiteral("Baan;Weg;Veld")}}});
     auto values = f.address();
     values.insert(QStringLiteral("NAAM"), QStringLiteral("Bondslid"));
     values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("B."));
     values.insert(QStringLiteral("GESLACHT"), QStringLiteral("V"));
     values.insert(QStringLiteral("GEBOREN"), QDate(1990, 1, 1));
     values.insert(QStringLiteral("BONDSLID"), -1);
-    values.insert(QStringLiteral("Akkoord"), QStringLiteral("1"));
     values.insert(QStringLiteral("Niveau"), QStringLiteral("B"));
+    values.insert(QStringLiteral("Disciplines"), QStringLiteral("~Baan~"));
     const qint64 id = f.add(values);
     QVERIFY(id);
     TLedenScherm &card = f.open();
     auto *wedstrijd = card.findChild<QCheckBox *>(QStringLiteral("chkWedstrijd"));
     auto *akkoord = card.findChild<QComboBox *>(QStringLiteral("cbAkkoord"));
     auto *niveau = card.findChild<QComboBox *>(QStringLiteral("cbNiveau"));
-    QVERIFY(wedstrijd && akkoord && niveau && f.edit(QStringLiteral("Sportklasse")));
+    auto *disciplines = card.findChild<TDBMultiSelect *>(QStringLiteral("msDisciplines"));
+    QPushButton *changeDisciplines = f.button(QStringLiteral("btnWijzigDisciplines"));
+    QVERIFY(wedstrijd && akkoord && niveau && disciplines && changeDisciplines);
+    QVERIFY(f.edit(QStringLiteral("Sportklasse"))); // not described by the schema
     QCOMPARE(wedstrijd->checkState(), Qt::PartiallyChecked);
-    QCOMPARE(akkoord->currentText(), QStringLiteral("Ja"));
+    QCOMPARE(akkoord->currentText(), QString());
     QCOMPARE(niveau->currentText(), QStringLiteral("B"));
     QCOMPARE(niveau->count(), 3);
+    QCOMPARE(disciplines->count(), 1);
+    QVERIFY(!changeDisciplines->isEnabled());
+    disciplines->setChooser([](const QStringList &, const QStringList &, int, bool) {
+        return std::optional<QStringList>(QStringList{QStringLiteral("Baan"), QStringLiteral("Veld")});
+    });
 
     QVERIFY(card.Wijzigen());
     QCOMPARE(wedstrijd->checkState(), Qt::Unchecked); // undecided becomes its unchecked value
-    akkoord->setCurrentIndex(-1);
     f.prompter.clear();
     QVERIFY(!card.Opslaan());
     QCOMPARE(f.prompter.lastText(), QStringLiteral("Veld Akkoord is verplicht."));
-    akkoord->setCurrentIndex(akkoord->findText(QStringLiteral("Nee")));
-    niveau->setCurrentIndex(niveau->findText(QStringLiteral("C")));
+    const auto choose = [](QComboBox *combo, const QString &text) {
+        combo->setCurrentIndex(combo->findText(text));
+        emit combo->activated(combo->currentIndex());
+    };
+    choose(akkoord, QStringLiteral("Nee"));
+    choose(niveau, QStringLiteral("C"));
+    QVERIFY(changeDisciplines->isEnabled());
+    QTest::mouseClick(changeDisciplines, Qt::LeftButton);
     QVERIFY(card.Opslaan());
-    const QString stored =
-        QStringLiteral("SELECT \"Wedstrijd\" || \"Akkoord\" || \"Niveau\" FROM BNDLEDEN WHERE RECORD_ID = ?");
-    QCOMPARE(f.value(stored, {QString::number(id)}).toString(), QStringLiteral("N0C"));
+    const QString stored = QStringLiteral("SELECT \"Wedstrijd\" || \"Akkoord\" || \"Niveau\" || \"Disciplines\" "
+                                          "FROM BNDLEDEN WHERE RECORD_ID = ?");
+    QCOMPARE(f.value(stored, {QString::number(id)}).toString(), QStringLiteral("N0C~Baan~Veld~"));
+    QCOMPARE(disciplines->count(), 2);
+    QCOMPARE(akkoord->currentText(), QStringLiteral("Nee"));
 }
 
 void TestLedenScherm::accountHolderButtons()

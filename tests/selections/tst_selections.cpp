@@ -3,7 +3,7 @@
 #include "core/SysVars.h"
 #include "members/MemberQueries.h"
 #include "selections/ApplySelection.h"
-#include "selections/MultiCodes.h"
+#include "data/MultiCodes.h"
 #include "selections/SelectionComposer.h"
 #include "selections/SelectionStore.h"
 #include "shared/Messages.h"

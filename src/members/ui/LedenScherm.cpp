@@ -1,12 +1,13 @@
 #include "LedenScherm.h"
 
 #include "AccountHolderPages.h"
-#include "CodeComboBox.h"
 #include "FindFrame.h"
 #include "FindMemberOrder.h"
 #include "GroepenDlg.h"
 #include "LedenBrowse.h"
 #include "LedenBrowseCommands.h"
+#include "data/ui/CodeComboBox.h"
+#include "data/ui/DBMultiSelect.h"
 #include "members/MemberOrderTable.h"
 
 #include "MemoDlg.h"
@@ -627,6 +628,33 @@ void TLedenScherm::LayoutPanels()
     }
 }
 
+// Several values of the enumeration: the chosen ones listed, chosen anew
+// with "Wijzig".
+QWidget *TLedenScherm::buildFederationMultiChoice(QWidget *panel, const MemberFieldDefinition &definition,
+                                                  const FederationFieldControl &choice)
+{
+    auto *box = new QWidget(panel);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *list = new TDBMultiSelect(box);
+    list->setObjectName(QStringLiteral("ms") + definition.name);
+    list->setAllCodes(choice.values);
+    list->setAllItems(choice.values);
+    list->setMaxSelCount(choice.maxCount);
+    list->setDataset(&members());
+    list->setDataField(definition.name);
+    list->setReadOnly(true);
+    list->setMaximumHeight(60);
+    auto *change = new QPushButton(QStringLiteral("Wijzig"), box);
+    change->setObjectName(QStringLiteral("btnWijzig") + definition.name);
+    connect(change, &QPushButton::clicked, list, &TDBMultiSelect::chooseCodes);
+    layout->addWidget(list, 1);
+    layout->addWidget(change);
+    bind(definition.name, list, Kind::Multi);
+    panelControls.append(list);
+    return box;
+}
+
 int TLedenScherm::panelRowsPerColumn(const QScrollArea *area)
 {
     return qMax(1, (area->height() - 10) / 28);
@@ -705,8 +733,9 @@ QWidget *TLedenScherm::buildFederationChoice(QWidget *panel, const MemberFieldDe
         control = combo;
         break;
     }
-    case Choice::Choice:
-    case Choice::MultiChoice: {
+    case Choice::MultiChoice:
+        return buildFederationMultiChoice(panel, definition, choice);
+    case Choice::Choice: {
         auto *combo = new TDBCodeComboBox(panel);
         combo->setStyle(TDBCodeComboBox::Style::DropDownList);
         combo->setCodeItems(choice.values, choice.values);
@@ -754,7 +783,8 @@ void TLedenScherm::showBinding(const Binding &binding)
     case Kind::Amount:
         static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? FormatAmount(value) : QString());
         break;
-    case Kind::Combo: // shows its field itself
+    case Kind::Combo: // these show their field themselves
+    case Kind::Multi:
         break;
     case Kind::Check:
         static_cast<QCheckBox *>(binding.control)->setChecked(isSet(value));
@@ -923,7 +953,11 @@ void TLedenScherm::setEditable(bool editable)
             edit->setReadOnly(readOnly);
         else if (auto *combo = qobject_cast<TDBCodeComboBox *>(binding.control))
             combo->setReadOnly(readOnly);
-        else if (binding.control == chkMedebew)
+        else if (auto *list = qobject_cast<TDBMultiSelect *>(binding.control)) {
+            list->setReadOnly(readOnly);
+            if (auto *change = list->parentWidget()->findChild<QPushButton *>())
+                change->setEnabled(!readOnly);
+        } else if (binding.control == chkMedebew)
             chkMedebew->setEnabled(false);
         else if (binding.control == chkGemerkt)
             chkGemerkt->setEnabled(true);
@@ -955,6 +989,8 @@ bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
     }
     case Kind::Combo:
         return writeCombo(binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue(), showErrors);
+    case Kind::Multi: // stored as soon as chosen
+        return true;
     case Kind::Text: {
         const QString text = static_cast<QLineEdit *>(binding.control)->text();
         if (text.trimmed() == current.toString().trimmed())

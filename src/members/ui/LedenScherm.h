@@ -23,6 +23,7 @@ class QTableView;
 class QToolButton;
 class TdmLeden;
 struct MemberFieldDefinition;
+struct FederationFieldControl;
 
 // The member card: one member of MutatieLeden at a time, current members or
 // history, with browsing, adding, changing and cancelling. On every save it
@@ -74,7 +75,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Kind { Text, Date, Integer, Decimal, Amount, Combo, Check, Head, YesNo, Radio };
+    enum class Kind { Text, Date, Integer, Decimal, Amount, Combo, Multi, Check, Head, YesNo, Radio };
     struct Binding
     {
         QString field;
@@ -106,6 +107,8 @@ private:
     int buildPanel(QScrollArea *area, const QList<MemberFieldDefinition> &fields, bool federation);
     QWidget *buildPanelControl(QWidget *panel, const MemberFieldDefinition &definition, bool federation);
     QWidget *buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition);
+    QWidget *buildFederationMultiChoice(QWidget *panel, const MemberFieldDefinition &definition,
+                                        const FederationFieldControl &choice);
     void fillCodeLists();
     void loadCard();
     void showRecord();

@@ -2,7 +2,7 @@
 
 #include "SelectNew.h"
 
-#include "members/ui/FieldDataLink.h"
+#include "FieldDataLink.h"
 #include "shared/Prompter.h"
 
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "selections/MultiCodes.h"
+#include "data/MultiCodes.h"
 
 #include <QListWidget>
 #include <QStringList>
