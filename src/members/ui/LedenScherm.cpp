@@ -120,6 +120,10 @@ TLedenScherm::TLedenScherm(TdmLeden &data, QWidget *parent)
     postcodeCheck = SysVars().GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), false);
     buildLayout();
     fillCodeLists();
+    // The stored data is repaired before the card reads it.
+    if (SysVars().GetBool(QStringLiteral("AutoControle"), QStringLiteral("Leden"), true) && MainForm() &&
+        MainForm()->commands().hasHandler(QStringLiteral("ActRepareerLeden")))
+        MainForm()->commands().execute(QStringLiteral("ActRepareerLeden"));
     data.SetHistoryMode(false);
     loadCard();
     auto *placement = new tformplace(this);
@@ -130,9 +134,6 @@ TLedenScherm::TLedenScherm(TdmLeden &data, QWidget *parent)
         updateButtons();
     });
     connect(&members(), &ClientDataset::stateChanged, this, [this] { updateButtons(); });
-    if (SysVars().GetBool(QStringLiteral("AutoControle"), QStringLiteral("Leden"), true) && MainForm() &&
-        MainForm()->commands().hasHandler(QStringLiteral("ActRepareerLeden")))
-        MainForm()->commands().execute(QStringLiteral("ActRepareerLeden"));
 }
 
 TLedenScherm::~TLedenScherm()
@@ -1584,6 +1585,12 @@ void TLedenScherm::SwitchHistory()
         return;
     history = !history;
     loadCard();
+}
+
+void TLedenScherm::ReloadMembers()
+{
+    if (members().isOpen() && !isEditing())
+        members().refresh();
 }
 
 bool TLedenScherm::ShowMember(qint64 recordId)

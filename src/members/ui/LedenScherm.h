@@ -64,6 +64,9 @@ public:
     bool ShowMember(qint64 recordId);
     bool isLocked() const { return lockedRecordId != 0; }
 
+    // Reads the members again, staying on the same member; not while one is
+    // being edited.
+    void ReloadMembers();
     // Rebuilds the extra-field and federation-field panels.
     void LayoutPanels();
 

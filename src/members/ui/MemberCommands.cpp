@@ -8,7 +8,10 @@
 #include "core/CommandManager.h"
 #include "core/ui/CommandDialog.h"
 #include "core/ui/MainForm.h"
+#include "core/ui/ProgressDlg.h"
 #include "members/DmLeden.h"
+#include "members/MemberDataCheck.h"
+#include "shared/Prompter.h"
 
 namespace {
 
@@ -24,6 +27,23 @@ template <typename Dialog> void wireMemberDialog(CommandManager &commands, TMain
     });
 }
 
+// "Controle Leden": repairs the member data with the progress window and
+// reports a failure, after which nothing has been changed.
+void checkMemberData(TMainForm &mainForm)
+{
+    Connection *connection = Connection::defaultConnection();
+    if (!connection) {
+        Prompter::current().plain(QStringLiteral("Er is geen verbinding met de database."));
+        return;
+    }
+    QString error;
+    int changedRows = 0;
+    if (!RunMemberDataCheck(*connection, mainForm.progressDialog(), &error, &changedRows))
+        Prompter::current().warning(QStringLiteral("De ledengegevens konden niet worden gecontroleerd.\n") + error);
+    else if (changedRows > 0 && TLedenScherm::instance())
+        TLedenScherm::instance()->ReloadMembers();
+}
+
 } // namespace
 
 void WireMemberCommands(CommandManager &commands, TMainForm &mainForm)
@@ -32,6 +52,8 @@ void WireMemberCommands(CommandManager &commands, TMainForm &mainForm)
     wireMemberDialog<TBondsVelden>(commands, mainForm, QStringLiteral("actBeheerBondsvelden"));
     wireMemberDialog<TfrmBeheerGewijzigdeRecords>(commands, mainForm, QStringLiteral("ActGewijzigdeRecords"));
     wireMemberDialog<TDelOpzegDlg>(commands, mainForm, QStringLiteral("actVerwijderOpzeggingen"));
+    commands.setHandler(QStringLiteral("ActRepareerLeden"),
+                        [&mainForm](const CommandInfo &) { checkMemberData(mainForm); });
     WireMemberListCommands(commands, mainForm);
     WireMemberCardCommands(commands, mainForm);
 }
