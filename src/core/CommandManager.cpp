@@ -131,7 +131,7 @@ void CommandManager::applyState(const CommandInfo &info, QAction *action)
     const bool runnable = info.kind == CommandKind::Submenu || handlers.contains(info.name);
     action->setToolTip(runnable ? info.hint : ComesLaterHint);
     action->setStatusTip(runnable ? info.hint : ComesLaterHint);
-    action->setEnabled(runnable && (info.alwaysEnabled || hasRight(info.category)));
+    action->setEnabled(runnable && (info.alwaysEnabled || hasRight(info.category)) && !suspended.contains(info.name));
     action->setVisible(isVisible(info));
 }
 
@@ -140,6 +140,12 @@ void CommandManager::UpdateStates()
     loadSwitchesOnce();
     for (const CommandInfo &info : CommandTable())
         applyState(info, actions.value(info.name));
+}
+
+void CommandManager::SetSuspended(const QSet<QString> &names)
+{
+    suspended = names;
+    UpdateStates();
 }
 
 void CommandManager::UpdateBookkeepingVisibility()

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <functional>
 
 class QAction;
@@ -47,6 +48,9 @@ public:
     // Enabled and visible state of every command from the rights and the
     // switches; the switches are read the first time only.
     void UpdateStates();
+    // Commands switched off whatever their rights say, until set again
+    // (an empty set switches none off); the states are applied at once.
+    void SetSuspended(const QSet<QString> &names);
     // Reads "Basis"/"Boekhouding" and "Basis"/"BTW" again and applies them.
     void UpdateBookkeepingVisibility();
     // Reads [Bond] Kolibri again and applies it.
@@ -82,6 +86,7 @@ private:
     QHash<int, QActionGroup *> radioGroups;
     Switches switches;
     bool switchesLoaded = false;
+    QSet<QString> suspended;
 };
 
 // The command manager of the running program, while it exists.

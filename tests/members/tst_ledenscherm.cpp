@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -127,6 +128,7 @@ private slots:
     void accountHolderButtons();
     void commandsDriveTheCard();
     void lockedCardClosesAfterSave();
+    void lockedCardLocksTheMenus();
     void pendingFederationChangeWarns();
     void memoWritesBackWhileEditing();
     void memoFrameEnlargesAndRestores();
@@ -939,6 +941,41 @@ void TestLedenScherm::lockedCardClosesAfterSave()
     QVERIFY(card.Opslaan());
     QCOMPARE(f.column(id, "TELEFOON").toString(), QStringLiteral("0101"));
     QVERIFY(!card.isVisible());
+}
+
+void TestLedenScherm::lockedCardLocksTheMenus()
+{
+    CardFixture f;
+    auto values = f.address();
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Slot"));
+    const qint64 id = f.add(values);
+    CommandManager commands([](const QString &) { return true; });
+    TMainForm mainForm(commands);
+    WireMemberCommands(commands, mainForm);
+    commands.execute(QStringLiteral("actLedenScherm"));
+    TLedenScherm *card = TLedenScherm::instance();
+    QVERIFY(card && card->ShowMember(id));
+    const auto menu = [&mainForm](const QString &title) -> QAction * {
+        for (QAction *action : mainForm.menuBar()->actions())
+            if (QString(action->text()).remove(u'&') == title)
+                return action;
+        return nullptr;
+    };
+    for (const char *title : {"Lidkaart", "Opties", "Afdrukken", "Nota's", "Venster"})
+        QVERIFY2(!menu(QString::fromUtf8(title))->isEnabled(), title);
+    QVERIFY(menu(QStringLiteral("Bestand"))->isEnabled());
+    QVERIFY(commands.action(QStringLiteral("actVensterSluiten"))->isEnabled());
+    QVERIFY(commands.action(QStringLiteral("ActLidKaartEindeApp"))->isEnabled());
+    QVERIFY(!commands.action(QStringLiteral("actBeheerExtraVelden"))->isEnabled());
+    QVERIFY(!card->findChild<TfraFind *>()->fieldNameBox()->isEnabled());
+
+    QVERIFY(card->Wijzigen());
+    QVERIFY(card->Opslaan());
+    QTRY_VERIFY(!TLedenScherm::instance());
+    QCOMPARE(mainForm.currentBar(), MenuBarKind::Main);
+    QVERIFY(commands.action(QStringLiteral("actBeheerExtraVelden"))->isEnabled());
+    for (QAction *action : mainForm.menuBar()->actions())
+        QVERIFY(action->isEnabled());
 }
 
 void TestLedenScherm::pendingFederationChangeWarns()

@@ -38,6 +38,11 @@ public:
     QLabel *clubPlaceLabel() const { return JLPlaats; }
     tprogressdlg *progressDialog() const { return progress; }
 
+    // While a window is locked to one member, the member card's menus are
+    // disabled and its first menu offers only closing the window and ending
+    // the program. Unlocking gives every command its usual state again.
+    void LockMenusToOneMember(bool locked);
+
     // The window commands over the MDI windows that are shown and not minimised.
     void cascadeWindows();
     void tileSideBySide();

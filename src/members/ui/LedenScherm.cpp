@@ -1600,6 +1600,9 @@ bool TLedenScherm::ShowMember(qint64 recordId)
         return false;
     }
     lockedRecordId = recordId;
+    fraFind->fieldNameBox()->setEnabled(false);
+    if (MainForm())
+        MainForm()->LockMenusToOneMember(true);
     showRecord();
     return true;
 }
@@ -1653,8 +1656,11 @@ void TLedenScherm::closeEvent(QCloseEvent *event)
     data.TeNaam.close();
     data.AfwAdres.close();
     data.SetHistoryMode(false);
-    if (MainForm())
+    if (MainForm()) {
+        if (isLocked())
+            MainForm()->LockMenusToOneMember(false);
         MainForm()->BuildMenu(0);
+    }
     if (openCard == this)
         openCard = nullptr;
     SetMemberCardFindBar(nullptr);
