@@ -215,3 +215,8 @@ QString tqrxsysteemvar::ValidPeriodLetters()
         letters += PeriodSetting(PeriodKind::Letter, period);
     return letters.left(4);
 }
+
+bool tqrxsysteemvar::PostcodeCheckOn() const
+{
+    return GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true);
+}

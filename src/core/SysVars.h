@@ -49,6 +49,9 @@ public:
 
     // The four period letters joined: the valid payment periods.
     QString ValidPeriodLetters();
+    // "Basis"/"PostcodeControle": Dutch postcodes are checked on member data
+    // (on unless switched off).
+    bool PostcodeCheckOn() const;
 };
 
 // The one system-variables object of the process.

@@ -25,7 +25,7 @@ bool alphanumericMemberNumbers()
 
 bool postcodeCheckOn()
 {
-    return SysVars().GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true);
+    return SysVars().PostcodeCheckOn();
 }
 
 QString textOf(const ClientDataset &members, const QString &field)

@@ -122,7 +122,7 @@ bool FindOrders::apply(int item)
 void FindOrders::readNumberSettings()
 {
     alphanumericNumbers = SysVars().GetInteger(QStringLiteral("Basis"), QStringLiteral("Lidnummers"), 0) == 1;
-    postcodeCheck = SysVars().GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true);
+    postcodeCheck = SysVars().PostcodeCheckOn();
 }
 
 QString FindOrders::description(int item) const

@@ -34,7 +34,7 @@ ValueRules ValueRules::fromSettings()
     ValueRules rules;
     rules.alphanumericMemberNumbers =
         SysVars().GetInteger(QStringLiteral("Basis"), QStringLiteral("Lidnummers"), 0) == 1;
-    rules.postcodeCheck = SysVars().GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true);
+    rules.postcodeCheck = SysVars().PostcodeCheckOn();
     return rules;
 }
 

@@ -273,6 +273,10 @@ void TestLedenScherm::addsMember()
     auto *category = card.findChild<QComboBox *>(QStringLiteral("cbCATEGORIE"));
     QCOMPARE(category->count(), 2);
     QVERIFY(f.button("btnToevoegen")->isEnabled());
+    // Browsing has no caret in the fields.
+    card.activateWindow();
+    f.edit(QStringLiteral("NAAM"))->setFocus();
+    QTRY_VERIFY(card.focusWidget() && card.focusWidget()->objectName() == QStringLiteral("buttonBar"));
     QVERIFY(card.Toevoegen());
     category->setCurrentIndex(category->findText(QStringLiteral("Senior")));
     QVERIFY(f.button("btnOpslaan")->isVisibleTo(&card));

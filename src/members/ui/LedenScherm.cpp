@@ -17,6 +17,7 @@
 #include "core/SysVars.h"
 #include "core/ui/FormPlace.h"
 #include "core/ui/MainForm.h"
+#include "core/ui/ProgressDlg.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
@@ -31,6 +32,7 @@
 #include "shared/Messages.h"
 #include "shared/NumberRules.h"
 #include "shared/Procedures.h"
+#include "shared/Progress.h"
 #include "shared/Prompter.h"
 
 #include <QApplication>
@@ -117,17 +119,32 @@ TLedenScherm::TLedenScherm(TdmLeden &data, QWidget *parent)
     openCard = this;
     setObjectName(QStringLiteral("TLedenScherm"));
     setAttribute(Qt::WA_DeleteOnClose);
-    postcodeCheck = SysVars().GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), false);
-    buildLayout();
-    fillCodeLists();
+    postcodeCheck = SysVars().PostcodeCheckOn();
     // The stored data is repaired before the card reads it.
     if (SysVars().GetBool(QStringLiteral("AutoControle"), QStringLiteral("Leden"), true) && MainForm() &&
         MainForm()->commands().hasHandler(QStringLiteral("ActRepareerLeden")))
         MainForm()->commands().execute(QStringLiteral("ActRepareerLeden"));
+    Progress *progress = MainForm() ? MainForm()->progressDialog() : nullptr;
+    const auto step = [progress] {
+        if (progress)
+            progress->Step();
+    };
+    if (progress)
+        progress->Start(QStringLiteral("Bestanden openen: "), false, 5, false);
+    buildLayout();
+    step();
+    fillCodeLists();
+    step();
     data.SetHistoryMode(false);
     loadCard();
+    step();
     auto *placement = new tformplace(this);
     placement->setRemember(SysVars().GetBool(QStringLiteral("Diversen"), QStringLiteral("Ledenscherm"), false));
+    step();
+    updateButtons();
+    step();
+    if (progress)
+        progress->Finish();
     connect(&members(), &ClientDataset::currentChanged, this, [this] {
         if (!isEditing())
             showRecord();
@@ -213,6 +230,9 @@ QCheckBox *TLedenScherm::addCheck(QGridLayout *grid, int row, const QString &lab
 QWidget *TLedenScherm::buildButtonBar()
 {
     auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("buttonBar"));
+    bar->setFocusPolicy(Qt::StrongFocus);
+    buttonBar = bar;
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     btnLijst = makeButton(QStringLiteral("btnLijst"), QStringLiteral("Lijst"), QString());
@@ -1244,6 +1264,10 @@ bool TLedenScherm::eventFilter(QObject *watched, QEvent *event)
         if (!discarding && !fieldExit(widget))
             QMetaObject::invokeMethod(widget, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
     }
+    if (event->type() == QEvent::FocusIn && isReadOnlyControl(widget)) {
+        // Browsing has no caret in the fields: the keys go to the buttons.
+        QMetaObject::invokeMethod(buttonBar, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
     if (event->type() == QEvent::MouseButtonRelease) {
         if (widget == chkGemerkt && !isEditing()) {
             toggleGemerkt();
@@ -1255,6 +1279,17 @@ bool TLedenScherm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TLedenScherm::isReadOnlyControl(QWidget *widget) const
+{
+    if (!widget || !bindingOf(widget))
+        return false;
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->isReadOnly();
+    if (auto *combo = qobject_cast<TDBCodeComboBox *>(widget))
+        return combo->isReadOnly();
+    return false;
 }
 
 void TLedenScherm::insertAccent(QLineEdit *edit)

@@ -146,6 +146,7 @@ private:
     void insertAccent(QLineEdit *edit);
     bool hasRight(const QString &category) const;
     const Binding *bindingOf(QWidget *control) const;
+    bool isReadOnlyControl(QWidget *widget) const;
     QWidget *control(const QString &field) const;
 
     TdmLeden &data;
@@ -158,6 +159,7 @@ private:
     bool showingRecord = false;
     QString captionMode;
 
+    QWidget *buttonBar = nullptr;
     QPushButton *btnLijst = nullptr;
     QPushButton *btnNotas = nullptr;
     QPushButton *btnStoppen = nullptr;
