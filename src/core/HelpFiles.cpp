@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 QString LocateHelpIndex(const QString &programFolder)
@@ -25,4 +26,18 @@ QUrl HelpUrl(const QString &indexPath, const QString &topic)
     if (!topic.isEmpty())
         url.setFragment(topic.toLower());
     return url;
+}
+
+QString HelpTopicForContext(int context)
+{
+    static const QHash<int, QString> topics = [] {
+        QHash<int, QString> table;
+        for (int memberCard : {217, 478, 482, 521, 531, 534, 536, 540, 544, 564, 584, 670, 860})
+            table.insert(memberCard, QStringLiteral("lidkaart"));
+        table.insert(151, QStringLiteral("aanmelden"));
+        for (int window : {592, 593, 594})
+            table.insert(window, QStringLiteral("hoofdvenster"));
+        return table;
+    }();
+    return topics.value(context);
 }

@@ -14,3 +14,7 @@ QString LocateHelpIndex(const QString &programFolder = QString());
 // The start page at a topic: the anchor of that name in lower case
 // ("Inhoud" gives "#inhoud"); the page itself for an empty topic.
 QUrl HelpUrl(const QString &indexPath, const QString &topic = QString());
+
+// The chapter of the user guide for a help context (the number a window or
+// command carries); empty, the start page, when the guide has none for it.
+QString HelpTopicForContext(int context);

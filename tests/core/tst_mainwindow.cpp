@@ -14,6 +14,7 @@
 #include "core/UserAccounts.h"
 #include "core/WindowLayout.h"
 #include "core/ui/GebruikersDlg.h"
+#include "core/ui/Help.h"
 #include "core/ui/IntroDlg.h"
 #include "core/ui/MainForm.h"
 #include "shared/DateRules.h"
@@ -21,12 +22,14 @@
 #include "shared/NumberRules.h"
 #include "shared/Procedures.h"
 
+#include "core/ui/Help.h"
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -973,13 +976,28 @@ void TestMainWindow::helpIsFoundAndOpenedAtItsTopic()
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     fixture.commands.execute("ActHelp");
     fixture.commands.execute("actHelpInhoud");
+    // F1 opens the chapter of the window that has the focus.
+    QWidget window;
+    window.setProperty("helpContext", 534);
+    auto *edit = new QLineEdit(&window);
+    QCOMPARE(HelpContextOf(edit), 534);
+    QCOMPARE(HelpContextOf(&mainForm), 0);
+    mainForm.show();
+    QMdiSubWindow *child = mainForm.mdiArea()->addSubWindow(&window);
+    child->show();
+    mainForm.activateWindow();
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    QTest::keyClick(edit, Qt::Key_F1);
+    child->setWidget(nullptr);
     QDesktopServices::unsetUrlHandler("file");
     qunsetenv("XDG_DATA_HOME");
     qunsetenv("XDG_DATA_DIRS");
-    QCOMPARE(catcher.urls.size(), 2);
+    QCOMPARE(catcher.urls.size(), 3);
     QCOMPARE(catcher.urls[0].fileName(), QString("index.html"));
     QCOMPARE(catcher.urls[0].fragment(), QString("inhoud"));
     QCOMPARE(catcher.urls[1].fragment(), QString());
+    QCOMPARE(catcher.urls[2].fragment(), QString("lidkaart"));
     QVERIFY(fixture.prompter.texts().isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "shared/Prompter.h"
 
 #include <QDesktopServices>
+#include <QWidget>
 
 bool OpenHelp(const QString &topic, const QString &programFolder)
 {
@@ -17,4 +18,17 @@ bool OpenHelp(const QString &topic, const QString &programFolder)
         return false;
     }
     return true;
+}
+
+int HelpContextOf(const QWidget *widget)
+{
+    for (; widget; widget = widget->parentWidget())
+        if (const int context = widget->property("helpContext").toInt(); context != 0)
+            return context;
+    return 0;
+}
+
+bool OpenContextHelp(const QWidget *focus, const QString &programFolder)
+{
+    return OpenHelp(HelpTopicForContext(HelpContextOf(focus)), programFolder);
 }

@@ -2,6 +2,7 @@
 
 #include "CoreCommands.h"
 #include "FormPlace.h"
+#include "Help.h"
 #include "MenuBuilder.h"
 #include "ProgressDlg.h"
 #include "core/CommandManager.h"
@@ -12,6 +13,7 @@
 #include "shared/Prompter.h"
 #include "shared/Version.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QShortcut>
 #include <QStatusBar>
 #include <algorithm>
 
@@ -65,6 +68,11 @@ TMainForm::TMainForm(CommandManager &commands, QWidget *parent)
     commandSet.UpdateBookkeepingVisibility();
     progress = new tprogressdlg(this);
     progress->hide();
+
+    // F1 anywhere in the program: the guide at the chapter of what has the focus.
+    auto *help = new QShortcut(QKeySequence::HelpContents, this);
+    help->setContext(Qt::ApplicationShortcut);
+    connect(help, &QShortcut::activated, this, [this] { OpenContextHelp(QApplication::focusWidget(), programFolder); });
 
     showClubData();
     instance = this;

@@ -118,6 +118,7 @@ TLedenScherm::TLedenScherm(TdmLeden &data, QWidget *parent)
 {
     openCard = this;
     setObjectName(QStringLiteral("TLedenScherm"));
+    setProperty("helpContext", 521);
     setAttribute(Qt::WA_DeleteOnClose);
     postcodeCheck = SysVars().PostcodeCheckOn();
     // The stored data is repaired before the card reads it.
