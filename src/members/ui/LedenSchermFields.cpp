@@ -1,0 +1,353 @@
+#include "LedenScherm.h"
+#include "LedenSchermSupport.h"
+
+#include "data/ui/CodeComboBox.h"
+
+#include "data/ClientDataset.h"
+#include "members/DmLeden.h"
+#include "shared/AccountRules.h"
+#include "shared/Connection.h"
+#include "shared/DateRules.h"
+#include "shared/MemberRules.h"
+#include "shared/NumberRules.h"
+#include "shared/Prompter.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+
+using namespace MemberCardSupport;
+
+// --- Writing the controls into the row --------------------------------------------
+
+bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
+{
+    ClientDataset &rows = members();
+    const QVariant current = rows.value(binding.field);
+    QVariant wanted = current;
+    switch (binding.kind) {
+    case Kind::YesNo: {
+        auto *check = static_cast<QCheckBox *>(binding.control);
+        if (check->checkState() == Qt::PartiallyChecked)
+            return true;
+        const QString text = check->property(check->isChecked() ? "yesValue" : "noValue").toString();
+        if (text == current.toString().trimmed())
+            return true;
+        wanted = text;
+        break;
+    }
+    case Kind::Combo:
+        return writeCombo(binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue(), showErrors);
+    case Kind::Multi: // stored as soon as chosen
+        return true;
+    case Kind::Text: {
+        const QString text = static_cast<QLineEdit *>(binding.control)->text();
+        if (text.trimmed() == current.toString().trimmed())
+            return true;
+        wanted = text.isEmpty() ? QVariant() : QVariant(text);
+        break;
+    }
+    case Kind::Date: {
+        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
+        const QDate date = DateFromText(text);
+        if (!text.isEmpty() && !date.isValid()) {
+            if (showErrors)
+                Prompter::current().warning(text + QStringLiteral(" is geen geldige datum"));
+            return false;
+        }
+        if (date == current.toDate())
+            return true;
+        wanted = date.isValid() ? QVariant(date) : QVariant();
+        break;
+    }
+    case Kind::Integer: {
+        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
+        bool ok = false;
+        const qint64 number = text.toLongLong(&ok);
+        if (!text.isEmpty() && !ok) {
+            if (showErrors)
+                Prompter::current().warning(QStringLiteral("'%1' is geen geldig getal").arg(text));
+            return false;
+        }
+        if ((text.isEmpty() && !current.isValid()) || (ok && current.isValid() && current.toLongLong() == number))
+            return true;
+        wanted = text.isEmpty() ? QVariant() : QVariant(number);
+        break;
+    }
+    case Kind::Decimal: {
+        auto *edit = static_cast<QLineEdit *>(binding.control);
+        QString text = edit->text().trimmed();
+        if (!text.isEmpty() && !CheckDecimal(text, binding.decimals, showErrors))
+            return false;
+        if (text == decimalEditText(current, binding.decimals))
+            return true;
+        edit->setText(text);
+        wanted = text.isEmpty() ? QVariant() : QVariant(QString(text).replace(u',', u'.'));
+        break;
+    }
+    case Kind::Amount: {
+        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
+        const std::optional<Money> amount = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
+        if (!amount) {
+            if (showErrors)
+                Prompter::current().warning(QStringLiteral("'%1' is geen geldig bedrag").arg(text));
+            return false;
+        }
+        if ((text.isEmpty() && !current.isValid()) || (current.isValid() && current.value<Money>() == *amount))
+            return true;
+        wanted = text.isEmpty() ? QVariant() : QVariant::fromValue(*amount);
+        break;
+    }
+    case Kind::Check:
+    case Kind::Head: {
+        const bool ticked = static_cast<QCheckBox *>(binding.control)->isChecked();
+        const bool shown =
+            binding.kind == Kind::Head ? (current.toInt() == -1 || current.toInt() == -2) : isSet(current);
+        if (ticked == shown)
+            return true;
+        wanted = ticked ? -1 : 0;
+        break;
+    }
+    case Kind::Radio: {
+        QAbstractButton *checked = binding.radios->checkedButton();
+        const QString code = checked ? checked->property("code").toString() : QString();
+        if (code == current.toString().trimmed())
+            return true;
+        wanted = code.isEmpty() ? QVariant() : QVariant(code);
+        break;
+    }
+    }
+    return rows.setValue(binding.field, wanted);
+}
+
+bool TLedenScherm::writeControls()
+{
+    // A code combo shows its field again whenever the row changes, so every
+    // combo's choice is taken before anything is written.
+    QList<std::pair<const Binding *, QString>> choices;
+    for (const Binding &binding : std::as_const(bindings))
+        if (binding.kind == Kind::Combo)
+            choices.append({&binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue()});
+    for (const auto &[binding, choice] : std::as_const(choices))
+        if (!writeCombo(*binding, choice, true)) {
+            binding->control->setFocus();
+            return false;
+        }
+    for (const Binding &binding : std::as_const(bindings))
+        if (binding.kind != Kind::Combo && !writeBinding(binding, true)) {
+            binding.control->setFocus();
+            return false;
+        }
+    return true;
+}
+
+bool TLedenScherm::writeCombo(const Binding &binding, const QString &choice, bool showErrors)
+{
+    auto *checked = qobject_cast<TDBCodeChkCombo *>(binding.control);
+    if (checked && checked->required() && choice.isEmpty()) {
+        if (showErrors)
+            Prompter::current().warning(requiredFieldMessage(binding.field));
+        return false;
+    }
+    if (choice == members().value(binding.field).toString().trimmed())
+        return true;
+    return members().setValue(binding.field, choice.isEmpty() ? QVariant() : QVariant(choice));
+}
+
+const TLedenScherm::Binding *TLedenScherm::bindingOf(QWidget *widget) const
+{
+    for (const Binding &binding : bindings)
+        if (binding.control == widget)
+            return &binding;
+    return nullptr;
+}
+
+QWidget *TLedenScherm::control(const QString &fieldName) const
+{
+    for (const Binding &binding : bindings)
+        if (binding.field == fieldName)
+            return binding.control;
+    return nullptr;
+}
+
+// --- Field exits ------------------------------------------------------------------------
+
+namespace {
+
+bool failed(const FieldCheck &check)
+{
+    if (check.ok)
+        return false;
+    if (!check.message.isEmpty())
+        Prompter::current().warning(check.message);
+    return true;
+}
+
+} // namespace
+
+// The checks when the focus leaves a control while editing; false when the
+// focus should stay.
+bool TLedenScherm::fieldExit(QWidget *widget)
+{
+    const Binding *binding = bindingOf(widget);
+    if (!binding || !isEditing())
+        return true;
+    const QString name = binding->field;
+    auto *edit = qobject_cast<QLineEdit *>(widget);
+    if (edit && (name == Naam || name == field("STRAAT") || name == field("EXTRANAAM")))
+        edit->setText(upperFirst(edit->text()));
+    if (edit && name == field("BGNUMMER"))
+        edit->setText(NormaliseAccountNumber(edit->text()));
+    if (binding->kind == Kind::Date) {
+        if (!writeBinding(*binding, true)) {
+            showBinding(*binding);
+            return true;
+        }
+        edit->setText(DateToText(members().value(name).toDate()));
+        if (name == field("GEBOREN") && members().value(name).toDate() > Today()) {
+            Prompter::current().warning(QStringLiteral("Geboortedatum kan niet in de toekomst liggen."));
+            return false;
+        }
+        return true;
+    }
+    if (!writeBinding(*binding, true))
+        return false;
+    if (edit && edit->text().trimmed().isEmpty() && failed(data.CheckGeneral(members(), name)))
+        return false;
+    if (name == field("GESLACHT")) {
+        const QString sex = edit->text().toUpper();
+        edit->setText(sex);
+        writeBinding(*binding, false);
+        const bool federation = chkBondslid->isChecked();
+        const bool valid = federation ? (sex == QLatin1String("M") || sex == QLatin1String("V"))
+                                      : (sex.isEmpty() || sex == QLatin1String("M") || sex == QLatin1String("V") ||
+                                         sex == QLatin1String(" "));
+        if (!valid) {
+            Prompter::current().warning(federation ? QStringLiteral("Alleen (M)an of (V)rouw (bij bondsleden).")
+                                                   : QStringLiteral("Alleen (M)an, (V)rouw of spatie."));
+            return false;
+        }
+    }
+    if (name == field("LIDNR") && failed(data.CheckLidnr(members())))
+        return false;
+    if (name == field("EMAIL") && failed(data.CheckEmail(members())))
+        return false;
+    if (name == field("HUISNUMMER") && failed(data.CheckHuisnummer(members())))
+        return false;
+    if (name == field("CONTRIBUTIE") && failed(data.CheckContributie(members())))
+        return false;
+    if (name == field("BGNUMMER") && failed(data.CheckBgnummer(members())))
+        return false;
+    if (name == field("POSTCODE")) {
+        const bool valid = IsValidPostcode(edPostcode->text());
+        if (postcodeCheck && !valid && !edPostcode->text().trimmed().isEmpty()) {
+            if (!Prompter::current().confirm(QStringLiteral("Ongeldige Nederlandse postcode ingegeven. Doorgaan?"))) {
+                edPostcode->clear();
+                writeBinding(*binding, false);
+                return false;
+            }
+            edLand->setEnabled(true);
+        } else if (!postcodeCheck) {
+            edLand->setEnabled(!valid);
+        }
+    }
+    if (name == field("LIDNR") || name == field("BGNUMMER"))
+        showBinding(*binding);
+    return true;
+}
+
+void TLedenScherm::postcodeEdited()
+{
+    if (!isEditing() || !postcodeCheck)
+        return;
+    const QString text = edPostcode->text();
+    if (text.size() != 6 || !IsValidPostcode(text))
+        return;
+    const QString formatted = text.left(4) + u' ' + text.right(2);
+    edPostcode->setText(formatted);
+    members().setValue(field("POSTCODE"), formatted);
+    data.PostcodeChanged(members());
+    members().setValue(field("LAND"), QVariant());
+    showingRecord = true;
+    for (const Binding &binding : std::as_const(bindings))
+        if (binding.field == field("PLAATS") || binding.field == field("LAND"))
+            showBinding(binding);
+    showingRecord = false;
+}
+
+bool TLedenScherm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize && (watched == sbExtra || watched == sbBond)) {
+        // The panels are laid out in columns that fit their height.
+        auto *area = static_cast<QScrollArea *>(watched);
+        if (area->property("rowsPerColumn").toInt() != panelRowsPerColumn(area))
+            QMetaObject::invokeMethod(this, &TLedenScherm::LayoutPanels, Qt::QueuedConnection);
+        return false;
+    }
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && event->type() == QEvent::FocusOut && isEditing() && !showingRecord) {
+        // Undoing or cancelling throws the typed value away: nothing to check.
+        QWidget *next = QApplication::focusWidget();
+        const bool discarding = next == btnHerstel || next == btnAnnuleren;
+        if (!discarding && !fieldExit(widget))
+            QMetaObject::invokeMethod(widget, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+    if (event->type() == QEvent::FocusIn && isReadOnlyControl(widget)) {
+        // Browsing has no caret in the fields: the keys go to the buttons.
+        QMetaObject::invokeMethod(buttonBar, qOverload<>(&QWidget::setFocus), Qt::QueuedConnection);
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (widget == chkGemerkt && !isEditing()) {
+            toggleGemerkt();
+            return true;
+        }
+        if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !pendingAccent.isEmpty()) {
+            insertAccent(edit);
+            return false;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TLedenScherm::isReadOnlyControl(QWidget *widget) const
+{
+    if (!widget || !bindingOf(widget))
+        return false;
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        return edit->isReadOnly();
+    if (auto *combo = qobject_cast<TDBCodeComboBox *>(widget))
+        return combo->isReadOnly();
+    return false;
+}
+
+void TLedenScherm::insertAccent(QLineEdit *edit)
+{
+    if (edit->isReadOnly()) {
+        pendingAccent.clear();
+        return;
+    }
+    edit->insert(pendingAccent);
+    pendingAccent.clear();
+    if (const Binding *binding = bindingOf(edit))
+        writeBinding(*binding, false);
+    btnAccent->setChecked(false);
+}
+
+void TLedenScherm::toggleGemerkt()
+{
+    ClientDataset &rows = members();
+    if (!rows.isOpen() || rows.isEmpty() || !rows.edit())
+        return;
+    rows.setValue(field("GEMERKT"), isSet(rows.value(field("GEMERKT"))) ? 0 : -1);
+    MemberSaveOptions options;
+    options.followAddressChange = false;
+    options.determineMainResident = false;
+    options.registerFederationRequest = false;
+    if (!data.PostMember(rows, options))
+        rows.cancel();
+    showRecord();
+}
