@@ -7,6 +7,7 @@
 #include "data/ui/DBMultiSelect.h"
 #include "members/CardRules.h"
 #include "members/CodeTables.h"
+#include "members/DemoClub.h"
 #include "members/FederationFieldControls.h"
 #include "members/Households.h"
 #include "members/ui/FindFrame.h"
@@ -132,6 +133,7 @@ private slots:
     void pendingFederationChangeWarns();
     void memoWritesBackWhileEditing();
     void memoFrameEnlargesAndRestores();
+    void demoClubDay();
     void screenshot();
 };
 
@@ -1033,6 +1035,63 @@ void TestLedenScherm::memoFrameEnlargesAndRestores()
 }
 
 // Writes the member card to $QUORIX_SCREENSHOT_DIR/member-card.png, for the docs.
+// A secretary's morning on the demo club: find a member, move a household,
+// cancel another member, and the rows hold what the card promised.
+void TestLedenScherm::demoClubDay()
+{
+    CardFixture f;
+    DemoClubOptions options;
+    options.members = 300;
+    options.today = today;
+    DemoClubResult result;
+    QString error;
+    QVERIFY2(FillDemoClub(f.connection(), options, &result, &error), qPrintable(error));
+    TLedenScherm &card = f.open();
+    const auto shownCount = [&card] { return card.counterText().section(u'/', 1).section(u' ', 0, 0).toInt(); };
+    const int current = f.count(QStringLiteral("LEDEN"), QStringLiteral("HISTORIE = 0"));
+    QVERIFY(current > 250);
+    QCOMPARE(shownCount(), current);
+
+    // A household member, found by typing the start of the name.
+    QSqlQuery query = f.connection().query();
+    QVERIFY(query.exec(
+        QStringLiteral("SELECT FIRST 1 L.RECORD_ID, L.NAAM, L.POSTCODE, L.NUMMER FROM LEDEN L WHERE L.HISTORIE = 0 "
+                       "AND (SELECT COUNT(*) FROM LEDEN M WHERE M.POSTCODE = L.POSTCODE AND M.NUMMER = L.NUMMER "
+                       "AND M.HISTORIE = 0) > 1 ORDER BY L.NAAM")));
+    QVERIFY(query.next());
+    const QVariantList household{query.value(0), query.value(1), query.value(2), query.value(3)};
+    query.finish();
+    const qint64 id = household.value(0).toLongLong();
+    auto *findBar = card.findChild<TfraFind *>(QStringLiteral("fraFind"));
+    QTest::keyClicks(findBar->searchEdit(), household.value(1).toString().trimmed().left(4));
+    QCOMPARE(f.edit(QStringLiteral("NAAM"))->text(), household.value(1).toString().trimmed());
+    QVERIFY(f.data.MutatieLeden.locate(QStringLiteral("RECORD_ID"), {id}));
+    const int together =
+        f.count(QStringLiteral("LEDEN"), QStringLiteral("POSTCODE = ? AND NUMMER = ? AND HISTORIE = 0"),
+                {household.value(2), household.value(3)});
+
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("STRAAT"), QStringLiteral("Nieuwe Weg"));
+    f.type(QStringLiteral("HUISNUMMER"), QStringLiteral("99"));
+    f.type(QStringLiteral("POSTCODE"), QStringLiteral("9999 XX"));
+    f.prompter.clear();
+    f.prompter.answer(PromptAnswer::Yes); // the household moves along
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.prompter.texts().value(0), AddressChangeQuestion + u'?');
+    QCOMPARE(f.count(QStringLiteral("LEDEN"), QStringLiteral("POSTCODE = '9999 XX' AND HISTORIE = 0")), together);
+    QCOMPARE(f.count(QStringLiteral("LEDEN"), QStringLiteral("POSTCODE = '9999 XX' AND HOOFDBEW IN (-1, -2, -3)")), 1);
+
+    // Cancelling another member dates its cancellation.
+    card.Next();
+    const qint64 leaving = f.currentId();
+    QVERIFY(leaving != id);
+    QVERIFY(card.Opzeggen());
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.column(leaving, QStringLiteral("OPZEGDATUM")).toDate(), today);
+    QCOMPARE(f.column(leaving, QStringLiteral("AFMELDDATUM")).toDate(), today);
+    QCOMPARE(shownCount(), current); // moved to history later, by "Opzeggingen verwijderen"
+}
+
 void TestLedenScherm::screenshot()
 {
     const QString folder = qEnvironmentVariable("QUORIX_SCREENSHOT_DIR");
