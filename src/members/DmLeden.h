@@ -41,6 +41,9 @@ struct FieldCheck
     static FieldCheck fail(const QString &text) { return {false, text}; }
 };
 
+// Shows why the check failed, through the prompter; true when it failed.
+bool ShowIfFailed(const FieldCheck &check);
+
 // The member data module: every dataset on members, the member query, the
 // field checks, the member-number rules, and the member save: a new,
 // changed or deleted member is written with its household consequences and

@@ -255,3 +255,12 @@ bool TdmLeden::CheckBeforeSave(ClientDataset &members)
     }
     return true;
 }
+
+bool ShowIfFailed(const FieldCheck &check)
+{
+    if (check.ok)
+        return false;
+    if (!check.message.isEmpty())
+        Prompter::current().warning(check.message);
+    return true;
+}

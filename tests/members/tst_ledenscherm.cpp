@@ -85,6 +85,21 @@ struct CardFixture : MemberFixture
     TLedenScherm *card = nullptr;
 };
 
+// The program's main window with the member commands, and the card opened
+// from its menu.
+struct ProgramWindow
+{
+    ProgramWindow()
+    {
+        WireMemberCommands(commands, mainForm);
+        commands.execute(QStringLiteral("actLedenScherm"));
+    }
+    TLedenScherm *card() const { return TLedenScherm::instance(); }
+
+    CommandManager commands{[](const QString &) { return true; }};
+    TMainForm mainForm{commands};
+};
+
 Money money(const char *text)
 {
     return *Money::parse(QString::fromLatin1(text));
@@ -759,11 +774,10 @@ void TestLedenScherm::commandsDriveTheCard()
     auto values = f.address();
     values.insert(QStringLiteral("NAAM"), QStringLiteral("Menu"));
     QVERIFY(f.add(values));
-    CommandManager commands([](const QString &) { return true; });
-    TMainForm mainForm(commands);
-    WireMemberCommands(commands, mainForm);
-    commands.execute(QStringLiteral("actLedenScherm"));
-    TLedenScherm *card = TLedenScherm::instance();
+    ProgramWindow program;
+    CommandManager &commands = program.commands;
+    TMainForm &mainForm = program.mainForm;
+    TLedenScherm *card = program.card();
     QVERIFY(card);
     QCOMPARE(mainForm.mdiArea()->subWindowList().size(), 1);
     QCOMPARE(mainForm.currentBar(), MenuBarKind::MemberCard);
@@ -792,11 +806,9 @@ void TestLedenScherm::findBarOrdersAndListToggle()
         values.insert(QStringLiteral("NAAM"), QString::fromLatin1(name));
         QVERIFY(f.add(values));
     }
-    CommandManager commands([](const QString &) { return true; });
-    TMainForm mainForm(commands);
-    WireMemberCommands(commands, mainForm);
-    commands.execute(QStringLiteral("actLedenScherm"));
-    TLedenScherm *card = TLedenScherm::instance();
+    ProgramWindow program;
+    CommandManager &commands = program.commands;
+    TLedenScherm *card = program.card();
     QVERIFY(card);
     f.card = card; // for the field look-ups; the main window owns it
     QCOMPARE(card->windowTitle(), QStringLiteral("Ledenscherm (Actief) - Volgorde: naam"));
@@ -902,11 +914,9 @@ void TestLedenScherm::closingTheProgramAsksTheCard()
     auto values = f.address();
     values.insert(QStringLiteral("NAAM"), QStringLiteral("Oud"));
     const qint64 id = f.add(values);
-    CommandManager commands([](const QString &) { return true; });
-    TMainForm mainForm(commands);
-    WireMemberCommands(commands, mainForm);
-    commands.execute(QStringLiteral("actLedenScherm"));
-    TLedenScherm *card = TLedenScherm::instance();
+    ProgramWindow program;
+    TMainForm &mainForm = program.mainForm;
+    TLedenScherm *card = program.card();
     QVERIFY(card && card->Wijzigen());
     card->findChild<QLineEdit *>(QStringLiteral("edNAAM"))->setText(QStringLiteral("Nieuw"));
 
@@ -955,11 +965,10 @@ void TestLedenScherm::lockedCardLocksTheMenus()
     auto values = f.address();
     values.insert(QStringLiteral("NAAM"), QStringLiteral("Slot"));
     const qint64 id = f.add(values);
-    CommandManager commands([](const QString &) { return true; });
-    TMainForm mainForm(commands);
-    WireMemberCommands(commands, mainForm);
-    commands.execute(QStringLiteral("actLedenScherm"));
-    TLedenScherm *card = TLedenScherm::instance();
+    ProgramWindow program;
+    CommandManager &commands = program.commands;
+    TMainForm &mainForm = program.mainForm;
+    TLedenScherm *card = program.card();
     QVERIFY(card && card->ShowMember(id));
     const auto menu = [&mainForm](const QString &title) -> QAction * {
         for (QAction *action : mainForm.menuBar()->actions())

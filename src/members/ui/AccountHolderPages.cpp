@@ -29,16 +29,6 @@ QString textOf(const ClientDataset &rows, const QString &field)
     return rows.value(field).toString();
 }
 
-// Shows why a check failed; true when it did.
-bool failed(const FieldCheck &check)
-{
-    if (check.ok)
-        return false;
-    if (!check.message.isEmpty())
-        Prompter::current().warning(check.message);
-    return true;
-}
-
 QLineEdit *makeEdit(const QString &objectName, int maxLength, QWidget *parent)
 {
     auto *edit = new QLineEdit(parent);
@@ -175,7 +165,7 @@ bool TAfwijkendAdresPage::applyPostcode()
     const QVariant previous = rows.value(field);
     const QString placeBefore = textOf(rows, QStringLiteral("PLAATS"));
     rows.setValue(field, typed);
-    if (failed(data.CheckAccountHolderField(field))) {
+    if (ShowIfFailed(data.CheckAccountHolderField(field))) {
         rows.setValue(field, previous);
         edPostcode->setFocus();
         return false;
@@ -197,7 +187,7 @@ bool TAfwijkendAdresPage::applyHouseNumber()
         return true;
     const QVariant previous = rows.value(field);
     rows.setValue(field, typed.isEmpty() ? QVariant() : QVariant(typed.toInt()));
-    if (failed(data.CheckHuisnummer(rows, field))) {
+    if (ShowIfFailed(data.CheckHuisnummer(rows, field))) {
         rows.setValue(field, previous);
         edHuisnummer->setFocus();
         return false;
@@ -216,7 +206,7 @@ bool TAfwijkendAdresPage::acceptPage()
                                                        {QStringLiteral("TOEVOEGING"), edToevoeging},
                                                        {QStringLiteral("PLAATS"), edPlaats}};
     for (const auto &[field, edit] : texts) {
-        if (!writeText(rows, field, edit->text()) || failed(data.CheckAccountHolderField(field))) {
+        if (!writeText(rows, field, edit->text()) || ShowIfFailed(data.CheckAccountHolderField(field))) {
             edit->setFocus();
             return false;
         }

@@ -176,19 +176,6 @@ QWidget *TLedenScherm::control(const QString &fieldName) const
 
 // --- Field exits ------------------------------------------------------------------------
 
-namespace {
-
-bool failed(const FieldCheck &check)
-{
-    if (check.ok)
-        return false;
-    if (!check.message.isEmpty())
-        Prompter::current().warning(check.message);
-    return true;
-}
-
-} // namespace
-
 // The checks when the focus leaves a control while editing; false when the
 // focus should stay.
 bool TLedenScherm::fieldExit(QWidget *widget)
@@ -216,7 +203,7 @@ bool TLedenScherm::fieldExit(QWidget *widget)
     }
     if (!writeBinding(*binding, true))
         return false;
-    if (edit && edit->text().trimmed().isEmpty() && failed(data.CheckGeneral(members(), name)))
+    if (edit && edit->text().trimmed().isEmpty() && ShowIfFailed(data.CheckGeneral(members(), name)))
         return false;
     if (name == field("GESLACHT")) {
         const QString sex = edit->text().toUpper();
@@ -232,15 +219,15 @@ bool TLedenScherm::fieldExit(QWidget *widget)
             return false;
         }
     }
-    if (name == field("LIDNR") && failed(data.CheckLidnr(members())))
+    if (name == field("LIDNR") && ShowIfFailed(data.CheckLidnr(members())))
         return false;
-    if (name == field("EMAIL") && failed(data.CheckEmail(members())))
+    if (name == field("EMAIL") && ShowIfFailed(data.CheckEmail(members())))
         return false;
-    if (name == field("HUISNUMMER") && failed(data.CheckHuisnummer(members())))
+    if (name == field("HUISNUMMER") && ShowIfFailed(data.CheckHuisnummer(members())))
         return false;
-    if (name == field("CONTRIBUTIE") && failed(data.CheckContributie(members())))
+    if (name == field("CONTRIBUTIE") && ShowIfFailed(data.CheckContributie(members())))
         return false;
-    if (name == field("BGNUMMER") && failed(data.CheckBgnummer(members())))
+    if (name == field("BGNUMMER") && ShowIfFailed(data.CheckBgnummer(members())))
         return false;
     if (name == field("POSTCODE")) {
         const bool valid = IsValidPostcode(edPostcode->text());
