@@ -3,22 +3,18 @@
 // 50,000 members.
 // Run: build/bin/bench_memberlist   (prints Google Benchmark's table, then the ratios)
 
+#include "DemoClubDatabase.h"
 #include "RatioReporter.h"
 #include "data/DatasetTableModel.h"
-#include "members/DemoClub.h"
 #include "members/DmLeden.h"
 #include "members/FindOrders.h"
 #include "members/LedenBrowseRules.h"
-#include "shared/DatabaseCreator.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
-#include <memory>
 
 namespace {
 
@@ -26,57 +22,14 @@ constexpr int smallClub = 5000;
 constexpr int bigClub = 50000;
 const QStringList memberOrders{QStringLiteral("NAAM"), QStringLiteral("LIDNR"), QStringLiteral("POSTCODE")};
 
-QTemporaryDir &folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-// A demo club in a database of its own, with the member data module on it.
-struct Club
-{
-    explicit Club(int members)
-    {
-        ConnectionParams params;
-        params.database = folder().filePath(QStringLiteral("club%1.fdb").arg(members));
-        connection = std::make_unique<Connection>(QStringLiteral("club%1").arg(members));
-        QString error;
-        DemoClubOptions options;
-        options.members = members;
-        if (!CreateClubDatabase(params, &error) || !connection->open(params, &error) ||
-            !FillDemoClub(*connection, options, nullptr, &error))
-            qFatal("demo club: %s", qPrintable(error));
-        use();
-        data = std::make_unique<TdmLeden>();
-        query = data->BuildMemberQuery(true);
-    }
-
-    void use() { Connection::setDefault(connection.get()); }
-
-    std::unique_ptr<Connection> connection;
-    std::unique_ptr<TdmLeden> data;
-    QString query;
-};
-
-std::map<int, std::unique_ptr<Club>> clubs;
-
-Club &club(int members)
-{
-    std::unique_ptr<Club> &made = clubs[members];
-    if (!made)
-        made = std::make_unique<Club>(members);
-    made->use();
-    return *made;
-}
-
 // The member query's rows read one by one through the driver: the baseline.
 void rawFetch(benchmark::State &state)
 {
-    Club &members = club(int(state.range(0)));
+    DemoClubDatabase &members = DemoClubOfSize(int(state.range(0)));
     for (auto _ : state) {
         QSqlQuery query = members.connection->query();
         query.setForwardOnly(true);
-        if (!query.exec(members.query)) {
+        if (!query.exec(members.memberQuery)) {
             state.SkipWithError("query failed");
             return;
         }
@@ -96,7 +49,7 @@ void rawFetch(benchmark::State &state)
 // model on it and the chosen columns read.
 void listOpen(benchmark::State &state)
 {
-    Club &members = club(int(state.range(0)));
+    DemoClubDatabase &members = DemoClubOfSize(int(state.range(0)));
     ClientDataset &rows = members.data->MutatieLeden;
     for (auto _ : state) {
         rows.close();
@@ -117,7 +70,7 @@ void listOpen(benchmark::State &state)
 // applied. Names, member numbers and postcodes are typed letter by letter.
 void keystroke(benchmark::State &state, int order, const QStringList &typed)
 {
-    Club &members = club(int(state.range(0)));
+    DemoClubDatabase &members = DemoClubOfSize(int(state.range(0)));
     ClientDataset &rows = members.data->MutatieLeden;
     if (!rows.isOpen() && !members.data->OpenMemberDataset(rows)) {
         state.SkipWithError(qPrintable(rows.lastError()));
@@ -201,6 +154,6 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printRatios();
     benchmark::Shutdown();
-    clubs.clear();
+    ForgetDemoClubs();
     return 0;
 }

@@ -65,37 +65,64 @@ bool reportFailure(const QSqlError &failure, QString *error)
     return false;
 }
 
-// Each column that holds the zero date becomes NULL; rows without one are
-// not touched.
-Repair zeroDatesToNull(const QString &table, const QStringList &columns)
+// Each column that holds the zero date becomes NULL.
+void zeroDatesToNull(const QStringList &columns, QStringList *assignments, QStringList *conditions,
+                     QVariantList *values)
 {
-    QStringList assignments;
-    QStringList conditions;
-    Repair repair;
     for (const QString &column : columns) {
-        assignments << QuotedIdentifier(column) + QStringLiteral(" = NULLIF(") + QuotedIdentifier(column) +
-                           QStringLiteral(", ?)");
-        conditions << QuotedIdentifier(column) + QStringLiteral(" = ?");
-        repair.values << zeroDate() << zeroDate(); // all placeholders take the same date
+        *assignments << QuotedIdentifier(column) + QStringLiteral(" = NULLIF(") + QuotedIdentifier(column) +
+                            QStringLiteral(", ?)");
+        *conditions << QuotedIdentifier(column) + QStringLiteral(" = ?");
     }
-    repair.sql = QStringLiteral("UPDATE ") + QuotedIdentifier(table) + QStringLiteral(" SET ") +
-                 assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
-                 conditions.join(QStringLiteral(" OR "));
-    return repair;
+    for (int i = 0; i < 2 * columns.size(); ++i)
+        *values << zeroDate(); // every placeholder takes the same date
 }
 
-Repair missingTextsToEmpty()
+Repair statement(const QString &table, const QStringList &assignments, const QStringList &conditions,
+                 const QVariantList &values)
+{
+    return {QStringLiteral("UPDATE ") + QuotedIdentifier(table) + QStringLiteral(" L SET ") +
+                assignments.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") +
+                conditions.join(QStringLiteral(" OR ")),
+            values};
+}
+
+// One statement puts every member row right that needs it, so that a row is
+// written once whatever is wrong with it: the zero dates, the missing texts,
+// and the totals of a member without invoices, who owes and paid nothing.
+Repair memberRows(bool invoicesExist)
 {
     QStringList assignments;
     QStringList conditions;
+    QVariantList values;
+    zeroDatesToNull(memberDateColumns(), &assignments, &conditions, &values);
     for (const QString &column : memberTextColumns()) {
         assignments << QuotedIdentifier(column) + QStringLiteral(" = COALESCE(") + QuotedIdentifier(column) +
                            QStringLiteral(", '')");
         conditions << QuotedIdentifier(column) + QStringLiteral(" IS NULL");
     }
-    return {QStringLiteral("UPDATE \"LEDEN\" SET ") + assignments.join(QStringLiteral(", ")) +
-                QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" OR ")),
-            {}};
+    const QString withoutInvoices =
+        invoicesExist ? QStringLiteral("NOT EXISTS (SELECT 1 FROM \"NOTA\" N WHERE N.\"LID_RECID\" = L.\"RECORD_ID\")")
+                      : QStringLiteral("TRUE");
+    QStringList totalsDiffer;
+    for (const char *total : {"BETAALD", "NOTATOTAAL", "DEBET"}) {
+        const QString column = QuotedIdentifier(QString::fromLatin1(total));
+        assignments << column + QStringLiteral(" = IIF(") + withoutInvoices + QStringLiteral(", 0, ") + column +
+                           QStringLiteral(")");
+        totalsDiffer << column + QStringLiteral(" IS DISTINCT FROM 0");
+    }
+    conditions << QStringLiteral("((") + totalsDiffer.join(QStringLiteral(" OR ")) + QStringLiteral(") AND ") +
+                      withoutInvoices + QStringLiteral(")");
+    return statement(QStringLiteral("LEDEN"), assignments, conditions, values);
+}
+
+Repair extraRows(const QStringList &dateColumns)
+{
+    QStringList assignments;
+    QStringList conditions;
+    QVariantList values;
+    zeroDatesToNull(dateColumns, &assignments, &conditions, &values);
+    return statement(QStringLiteral("EXTLEDEN"), assignments, conditions, values);
 }
 
 // Members with invoices get the sums of their invoices. The driver gives no
@@ -116,17 +143,6 @@ Repair totalsFromInvoices()
                 "THEN UPDATE SET \"BETAALD\" = N.NOTABETAALD, \"NOTATOTAAL\" = N.NOTABEDRAG, \"DEBET\" = N.NOTADEBET; "
                 "CHANGED = ROW_COUNT; SUSPEND; END"),
             {}};
-}
-
-// Members without invoices owe and paid nothing.
-Repair zeroTotalsWithoutInvoices(bool invoicesExist)
-{
-    QString sql = QStringLiteral("UPDATE \"LEDEN\" L SET \"BETAALD\" = 0, \"NOTATOTAAL\" = 0, \"DEBET\" = 0 "
-                                 "WHERE (L.\"BETAALD\" IS DISTINCT FROM 0 OR L.\"NOTATOTAAL\" IS DISTINCT FROM 0 "
-                                 "OR L.\"DEBET\" IS DISTINCT FROM 0)");
-    if (invoicesExist)
-        sql += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM \"NOTA\" N WHERE N.\"LID_RECID\" = L.\"RECORD_ID\")");
-    return {sql, {}};
 }
 
 // Those of the wanted columns of table that the catalogue holds as dates.
@@ -156,14 +172,12 @@ bool planRepairs(Connection &connection, QList<Repair> *repairs, QString *error)
     QStringList extraDates;
     if (!dateColumns(connection, QStringLiteral("EXTLEDEN"), extraDateColumns(), &extraDates, error))
         return false;
-    *repairs << zeroDatesToNull(QStringLiteral("LEDEN"), memberDateColumns());
-    if (!extraDates.isEmpty())
-        *repairs << zeroDatesToNull(QStringLiteral("EXTLEDEN"), extraDates);
-    *repairs << missingTextsToEmpty();
     const bool invoicesExist = TableExists(connection, QStringLiteral("NOTA"));
+    *repairs << memberRows(invoicesExist);
+    if (!extraDates.isEmpty())
+        *repairs << extraRows(extraDates);
     if (invoicesExist)
         *repairs << totalsFromInvoices();
-    *repairs << zeroTotalsWithoutInvoices(invoicesExist);
     return true;
 }
 

@@ -224,7 +224,7 @@ private slots:
 
         int changed = -1;
         QVERIFY(f.check(&changed));
-        QCOMPARE(changed, 4); // member 1 twice (date, text), 2 and 3 once
+        QCOMPARE(changed, 3); // members 1, 2 and 3 once each, however much was wrong
         const QHash<int, qint64> repaired = f.rowVersions();
         for (int member : {1, 2, 3})
             QVERIFY2(repaired[member] != before[member], qPrintable(QString::number(member)));
