@@ -774,6 +774,9 @@ void TestLedenScherm::commandsDriveTheCard()
     auto values = f.address();
     values.insert(QStringLiteral("NAAM"), QStringLiteral("Menu"));
     QVERIFY(f.add(values));
+    values.insert(QStringLiteral("NAAM"), QStringLiteral("Vroeger"));
+    const qint64 former = f.add(values);
+    QVERIFY(f.run(QStringLiteral("UPDATE LEDEN SET HISTORIE = 1 WHERE RECORD_ID = ?"), {former}));
     ProgramWindow program;
     CommandManager &commands = program.commands;
     TMainForm &mainForm = program.mainForm;
@@ -787,6 +790,9 @@ void TestLedenScherm::commandsDriveTheCard()
     commands.execute(QStringLiteral("actCreateHistorieLedenSchermExecute"));
     QVERIFY(card->isHistory());
     QCOMPARE(mainForm.currentBar(), MenuBarKind::MemberHistory);
+    f.prompter.answer(PromptAnswer::Yes);
+    commands.execute(QStringLiteral("actHistorieVerwijderen"));
+    QCOMPARE(f.count(QStringLiteral("LEDEN"), QStringLiteral("RECORD_ID = ?"), {former}), 0);
     commands.execute(QStringLiteral("actCreateHistorieLedenSchermExecute"));
     QCOMPARE(mainForm.currentBar(), MenuBarKind::MemberCard);
 

@@ -797,5 +797,10 @@ void WireMemberCardCommands(CommandManager &commands, TMainForm &mainForm)
     onCard(commands, "actLidkaartToevoegen", [](TLedenScherm &card) { card.Toevoegen(); });
     onCard(commands, "actLidkaartWijzigen", [](TLedenScherm &card) { card.Wijzigen(); });
     onCard(commands, "actLidkaartOpzeggen", [](TLedenScherm &card) { card.Opzeggen(); });
+    // In history the card's delete button removes the history record.
+    onCard(commands, "actHistorieVerwijderen", [](TLedenScherm &card) {
+        if (card.isHistory())
+            card.Opzeggen();
+    });
     onCard(commands, "actLidkaartMemo", [](TLedenScherm &card) { card.ShowMemo(); });
 }
