@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -67,3 +69,19 @@ private:
     std::map<std::string, double> seconds;
     std::map<std::string, std::map<std::string, double>> counters;
 };
+
+// The main of a benchmark program: runs the benchmarks asked for on the
+// command line, prints the reporter's ratios of the same run, then lets the
+// program close what it opened before the application object goes.
+template <class Reporter> int RunBenchmarksWithRatios(int argc, char **argv, const std::function<void()> &cleanUp = {})
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Reporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.printRatios();
+    benchmark::Shutdown();
+    if (cleanUp)
+        cleanUp();
+    return 0;
+}

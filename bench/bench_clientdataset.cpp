@@ -173,12 +173,5 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    DatasetReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    scratch.reset();
-    return 0;
+    return RunBenchmarksWithRatios<DatasetReporter>(argc, argv, [] { scratch.reset(); });
 }

@@ -215,12 +215,5 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    DemoClubReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    saveClubInstance.reset();
-    return 0;
+    return RunBenchmarksWithRatios<DemoClubReporter>(argc, argv, [] { saveClubInstance.reset(); });
 }

@@ -120,12 +120,5 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    MemberDataCheckReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    ForgetDemoClubs();
-    return 0;
+    return RunBenchmarksWithRatios<MemberDataCheckReporter>(argc, argv, ForgetDemoClubs);
 }

@@ -148,12 +148,5 @@ private:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    MemberListReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.printRatios();
-    benchmark::Shutdown();
-    ForgetDemoClubs();
-    return 0;
+    return RunBenchmarksWithRatios<MemberListReporter>(argc, argv, ForgetDemoClubs);
 }
