@@ -74,6 +74,28 @@ struct CardFixture : MemberFixture
 
     qint64 currentId() { return data.MutatieLeden.value(QStringLiteral("RECORD_ID")).toLongLong(); }
 
+    // A federation member at the fixture's address, with what the
+    // federation requires of one.
+    QHash<QString, QVariant> federationMember(const QString &name)
+    {
+        auto values = address();
+        values.insert(QStringLiteral("NAAM"), name);
+        values.insert(QStringLiteral("VOORLETTERS"), name.left(1) + u'.');
+        values.insert(QStringLiteral("GESLACHT"), QStringLiteral("V"));
+        values.insert(QStringLiteral("GEBOREN"), QDate(1980, 3, 4));
+        values.insert(QStringLiteral("BONDSLID"), -1);
+        return values;
+    }
+
+    // The member as the federation has processed it: no change pending and
+    // nothing queued.
+    void settle(qint64 id)
+    {
+        QVERIFY(run(QStringLiteral("UPDATE LEDEN SET GEWIJZIGD = 0, BONDSSTATUS = 0 WHERE RECORD_ID = ?"), {id}));
+        QVERIFY(run(QStringLiteral("DELETE FROM TEVERZENDEN")));
+        data.RefreshMutatieLeden();
+    }
+
     QHash<QString, QVariant> address(const QString &postcode = QStringLiteral("1234 AB"), int number = 1)
     {
         return {{QStringLiteral("STRAAT"), QStringLiteral("Dorpsstraat")},
@@ -401,17 +423,9 @@ void TestLedenScherm::cancelsFederationMember()
 {
     CardFixture f;
     f.enableFederation();
-    auto values = f.address();
-    values.insert(QStringLiteral("NAAM"), QStringLiteral("Bondslid"));
-    values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("B."));
-    values.insert(QStringLiteral("GESLACHT"), QStringLiteral("V"));
-    values.insert(QStringLiteral("GEBOREN"), QDate(1980, 3, 4));
-    values.insert(QStringLiteral("BONDSLID"), -1);
-    const qint64 id = f.add(values);
+    const qint64 id = f.add(f.federationMember(QStringLiteral("Bondslid")));
     QVERIFY(id);
-    QVERIFY(f.run(QStringLiteral("UPDATE LEDEN SET GEWIJZIGD = 0, BONDSSTATUS = 0 WHERE RECORD_ID = ?"), {id}));
-    QVERIFY(f.run(QStringLiteral("DELETE FROM TEVERZENDEN")));
-    f.data.RefreshMutatieLeden();
+    f.settle(id);
 
     TLedenScherm &card = f.open();
     QVERIFY(f.data.MutatieLeden.locate(QStringLiteral("RECORD_ID"), {id}));
@@ -434,16 +448,9 @@ void TestLedenScherm::saveWithoutChangesWritesNothing()
 {
     CardFixture f;
     f.enableFederation();
-    auto values = f.address();
-    values.insert(QStringLiteral("NAAM"), QStringLiteral("Rustig"));
-    values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("R."));
-    values.insert(QStringLiteral("GESLACHT"), QStringLiteral("M"));
-    values.insert(QStringLiteral("GEBOREN"), QDate(1970, 1, 1));
-    values.insert(QStringLiteral("BONDSLID"), -1);
-    const qint64 id = f.add(values);
-    QVERIFY(f.run(QStringLiteral("UPDATE LEDEN SET GEWIJZIGD = 0, BONDSSTATUS = 0 WHERE RECORD_ID = ?"), {id}));
-    QVERIFY(f.run(QStringLiteral("DELETE FROM TEVERZENDEN")));
-    f.data.RefreshMutatieLeden();
+    const qint64 id = f.add(f.federationMember(QStringLiteral("Rustig")));
+    QVERIFY(id);
+    f.settle(id);
     TLedenScherm &card = f.open();
     QVERIFY(card.Wijzigen());
     QVERIFY(card.Opslaan());
@@ -689,12 +696,7 @@ void TestLedenScherm::federationFieldsFollowTheSchema()
                                   {QStringLiteral("AKKOORD"), {1, 1, QStringLiteral("1;0")}},
                                   {QStringLiteral("Niveau"), {0, 1, QStringLiteral("A;B;C")}},
                                   {QStringLiteral("Disciplines"), {0, -1, QStringLiteral("Baan;Weg;Veld")}}});
-    auto values = f.address();
-    values.insert(QStringLiteral("NAAM"), QStringLiteral("Bondslid"));
-    values.insert(QStringLiteral("VOORLETTERS"), QStringLiteral("B."));
-    values.insert(QStringLiteral("GESLACHT"), QStringLiteral("V"));
-    values.insert(QStringLiteral("GEBOREN"), QDate(1990, 1, 1));
-    values.insert(QStringLiteral("BONDSLID"), -1);
+    auto values = f.federationMember(QStringLiteral("Bondslid"));
     values.insert(QStringLiteral("Niveau"), QStringLiteral("B"));
     values.insert(QStringLiteral("Disciplines"), QStringLiteral("~Baan~"));
     const qint64 id = f.add(values);
