@@ -305,3 +305,40 @@ const QList<MenuItem> &MenuBarItems(MenuBarKind bar)
     static const QList<MenuItem> bars[] = {mainBar(), memberCardBar(), memberHistoryBar()};
     return bars[static_cast<int>(bar)];
 }
+
+namespace {
+
+void collectCommands(const MenuItem &item, QSet<QString> *names)
+{
+    if (!item.command.isEmpty())
+        names->insert(item.command);
+    for (const MenuItem &child : item.children)
+        collectCommands(child, names);
+}
+
+} // namespace
+
+bool IsMenuLockedToOneMember(const QString &caption)
+{
+    static const QStringList lockedMenus{QStringLiteral("Lidkaart"), QStringLiteral("Opties"),
+                                         QStringLiteral("Afdrukken"), QStringLiteral("Nota's"),
+                                         QStringLiteral("Venster")};
+    return lockedMenus.contains(QString(caption).remove(u'&'));
+}
+
+QSet<QString> CommandsLockedToOneMember(MenuBarKind bar)
+{
+    static const QStringList stillAllowed{QStringLiteral("actVensterSluiten"), QStringLiteral("ActLidKaartEindeApp")};
+    QSet<QString> locked;
+    const QList<MenuItem> &menus = MenuBarItems(bar);
+    for (qsizetype i = 0; i < menus.size(); ++i) {
+        if (i == 0) {
+            for (const MenuItem &item : menus[i].children)
+                if (!stillAllowed.contains(item.command))
+                    collectCommands(item, &locked);
+        } else if (IsMenuLockedToOneMember(menus[i].caption)) {
+            collectCommands(menus[i], &locked);
+        }
+    }
+    return locked;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // The menus are not designed as menus: each of the three bars is a tree of
@@ -27,3 +28,11 @@ struct MenuItem
 
 // The top-level items of a bar, in order.
 const QList<MenuItem> &MenuBarItems(MenuBarKind bar);
+
+// While a window is locked to one member: whether a top-level menu of the
+// member card's bars is switched off as a whole ("Lidkaart", "Opties",
+// "Afdrukken", "Nota's", "Venster"; the caption may hold its "&"), and the
+// commands of the bar switched off with them, which are also those of its
+// first menu except closing the window and ending the program.
+bool IsMenuLockedToOneMember(const QString &caption);
+QSet<QString> CommandsLockedToOneMember(MenuBarKind bar);

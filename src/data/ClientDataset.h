@@ -142,6 +142,8 @@ public:
 
     // --- Editing ---------------------------------------------------------
     DatasetState state() const { return currentState; }
+    // Editing or inserting a row.
+    bool isEditing() const;
     bool edit();
     // A new row, not yet in the index; it takes its place when posted.
     bool insert();
@@ -248,7 +250,6 @@ private:
                                   const LocateOptions &options) const;
     void calculate(RowStore &rows, int row) const;
     int currentRow() const;
-    bool isEditing() const;
     bool checkBrowseMode();
     void moveTo(int position);
     bool keepsPlace(int row) const;

@@ -95,17 +95,20 @@ Connection &TdmLeden::connection() const
 
 const MemberFieldDefinitions &TdmLeden::FieldDefinitions()
 {
-    if (!definitionsRead) {
-        definitions = ReadMemberFieldDefinitions(connection());
-        definitionsRead = true;
-    }
+    if (!definitionsRead)
+        reloadDefinitions();
     return definitions;
+}
+
+void TdmLeden::reloadDefinitions()
+{
+    definitions = ReadMemberFieldDefinitions(connection());
+    definitionsRead = true;
 }
 
 void TdmLeden::FieldDefinitionsChanged()
 {
-    definitions = ReadMemberFieldDefinitions(connection());
-    definitionsRead = true;
+    reloadDefinitions();
     emit fieldDefinitionsChanged();
 }
 
@@ -235,22 +238,19 @@ QString TdmLeden::HistoryCondition(const QString &prefix) const
 
 QString TdmLeden::BuildMemberQuery(bool withHistoryCondition)
 {
-    definitions = ReadMemberFieldDefinitions(connection());
-    definitionsRead = true;
+    reloadDefinitions();
     return ::BuildMemberQuery(definitions, withHistoryCondition ? std::optional<bool>(historyMode) : std::nullopt);
 }
 
 QString TdmLeden::BuildMemberGroupQuery()
 {
-    definitions = ReadMemberFieldDefinitions(connection());
-    definitionsRead = true;
+    reloadDefinitions();
     return ::BuildMemberGroupQuery(definitions, historyMode);
 }
 
 QString TdmLeden::BuildChangedMembersQuery()
 {
-    definitions = ReadMemberFieldDefinitions(connection());
-    definitionsRead = true;
+    reloadDefinitions();
     return ::BuildChangedMembersQuery(definitions);
 }
 

@@ -150,6 +150,12 @@ public:
     // Queues the request the member's change calls for, on its own.
     bool RegisterFederationRequest(ClientDataset &members, bool isNew, const FederationPassThrough &passThrough,
                                    const QVariant &oldBondslid, bool reactivation = false);
+    // Posts the TeNaam row being edited. When its name or place differs from
+    // what the row held, the PB_STATUS of the current member of MutatieLeden
+    // is cleared in the same transaction, so that the next collection sends
+    // the new holder to the bank. False, with the reason shown, when anything
+    // failed; statusCleared tells whether the status went.
+    bool PostAccountHolderName(bool *statusCleared);
     // Statements run by the last member save or delete (for benchmarks).
     int LastSaveStatementCount() const { return lastSaveStatements; }
 
@@ -209,7 +215,7 @@ private:
     void applyPendingRows(ClientDataset &members);
     bool readMember(qint64 recordId, MemberRow *row, QString *error);
     FieldCheck generalCheck(ClientDataset &members, const QString &field) const;
-    bool isEditing(const ClientDataset &members) const;
+    void reloadDefinitions();
 
     bool historyMode = false;
     bool writeHeadAsUserChoice = false;

@@ -73,7 +73,7 @@ bool TdmLeden::HasFederationRow(qint64 recordId)
 
 FieldCheck TdmLeden::generalCheck(ClientDataset &members, const QString &field) const
 {
-    if (!isEditing(members) || !members.hasField(field))
+    if (!members.isEditing() || !members.hasField(field))
         return FieldCheck::pass();
     const FieldInfo info = members.field(field);
     if (info.required && textOf(members, field).trimmed().isEmpty())
@@ -90,7 +90,7 @@ FieldCheck TdmLeden::CheckGeneral(ClientDataset &members, const QString &field)
 FieldCheck TdmLeden::CheckLidnr(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const QString remembered =
         members.state() == DatasetState::Insert ? QStringLiteral("0") : members.oldValue(field).toString();
@@ -108,7 +108,7 @@ FieldCheck TdmLeden::CheckLidnr(ClientDataset &members, const QString &field)
 FieldCheck TdmLeden::CheckPostcode(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     if (postcodeCheckOn() && !IsValidPostcode(textOf(members, field)) &&
         !Prompter::current().confirm(QStringLiteral("Ongeldige Nederlandse postcode ingegeven. Doorgaan?")))
@@ -119,7 +119,7 @@ FieldCheck TdmLeden::CheckPostcode(ClientDataset &members, const QString &field)
 FieldCheck TdmLeden::PostcodeChanged(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const bool checking = postcodeCheckOn();
     const QString typed = textOf(members, field);
@@ -143,7 +143,7 @@ FieldCheck TdmLeden::PostcodeChanged(ClientDataset &members, const QString &fiel
 FieldCheck TdmLeden::CheckHuisnummer(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const QString number = textOf(members, field).trimmed();
     if (number.isEmpty() || number.startsWith(u'0'))
@@ -154,7 +154,7 @@ FieldCheck TdmLeden::CheckHuisnummer(ClientDataset &members, const QString &fiel
 FieldCheck TdmLeden::CheckGeboren(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const QDate born = members.value(field).toDate();
     if (born.isValid() && born > Today())
@@ -165,7 +165,7 @@ FieldCheck TdmLeden::CheckGeboren(ClientDataset &members, const QString &field)
 FieldCheck TdmLeden::CheckEmail(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     if (!IsValidEmail(textOf(members, field)))
         return FieldCheck::fail(QStringLiteral("Ongeldig emailadres."));
@@ -175,7 +175,7 @@ FieldCheck TdmLeden::CheckEmail(ClientDataset &members, const QString &field)
 FieldCheck TdmLeden::CheckGeslacht(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const QString sex = textOf(members, field);
     if (!sex.trimmed().isEmpty() && !QStringLiteral("MV ").contains(sex.at(0)))
@@ -186,7 +186,7 @@ FieldCheck TdmLeden::CheckGeslacht(ClientDataset &members, const QString &field)
 FieldCheck TdmLeden::CheckContributie(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const QVariant value = members.value(field);
     if (!value.isValid() || value.isNull())
@@ -203,7 +203,7 @@ FieldCheck TdmLeden::CheckContributie(ClientDataset &members, const QString &fie
 FieldCheck TdmLeden::CheckBgnummer(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     // The account check shows its own message.
     return CheckAccountNumber(textOf(members, field)) ? FieldCheck::pass() : FieldCheck::fail(QString());
@@ -212,7 +212,7 @@ FieldCheck TdmLeden::CheckBgnummer(ClientDataset &members, const QString &field)
 FieldCheck TdmLeden::CheckBetaalwijze(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const QString method = textOf(members, field);
     if (!method.trimmed().isEmpty() && !QStringLiteral("AIK").contains(method.at(0)))
@@ -223,7 +223,7 @@ FieldCheck TdmLeden::CheckBetaalwijze(ClientDataset &members, const QString &fie
 FieldCheck TdmLeden::CheckBetaalper(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
-    if (!general.ok || !isEditing(members))
+    if (!general.ok || !members.isEditing())
         return general;
     const QString period = textOf(members, field).trimmed();
     if (period.isEmpty() || !SysVars().ValidPeriodLetters().contains(period))

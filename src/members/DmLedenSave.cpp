@@ -41,8 +41,7 @@ bool sameResidence(const MemberRow &a, const MemberRow &b)
 
 QString connectionError(Connection &connection)
 {
-    const QSqlError error = connection.database().lastError();
-    return FirebirdErrorLines(error.databaseText().isEmpty() ? error.text() : error.databaseText()).join(u'\n');
+    return DatabaseErrorText(connection.database().lastError());
 }
 
 } // namespace
@@ -57,11 +56,6 @@ struct TdmLeden::SaveState
     QList<Resident> movedResidents; // co-residents who took the member's new address
     QString error;
 };
-
-bool TdmLeden::isEditing(const ClientDataset &members) const
-{
-    return members.state() == DatasetState::Edit || members.state() == DatasetState::Insert;
-}
 
 MemberRow TdmLeden::rowOf(const ClientDataset &members, bool old) const
 {
@@ -403,7 +397,7 @@ bool TdmLeden::RefreshHouseholdFlags(const QString &postcode, const QString &num
 
 void TdmLeden::FillFromCoResident(ClientDataset &members, int history)
 {
-    if (!isEditing(members))
+    if (!members.isEditing())
         return;
     const QString postcode = members.value(QStringLiteral("POSTCODE")).toString().trimmed();
     const QVariant houseNumber = members.value(QStringLiteral("HUISNUMMER"));
@@ -429,4 +423,52 @@ void TdmLeden::FillFromCoResident(ClientDataset &members, int history)
     members.setValue(QStringLiteral("BGNUMMER"), first.bgnummer);
     members.setValue(QStringLiteral("MEDEBEW"), -1);
     members.setValue(QStringLiteral("HOOFDBEW"), 0);
+}
+
+namespace {
+
+bool holderChanged(const ClientDataset &rows)
+{
+    for (const char *field : {"NAAM", "PLAATS"}) {
+        const QString name = QString::fromLatin1(field);
+        if (rows.value(name).toString() != rows.oldValue(name).toString())
+            return true;
+    }
+    return false;
+}
+
+bool clearAccountHolderStatus(Connection &connection, const QVariant &recordId)
+{
+    QSqlQuery query = connection.query();
+    query.prepare(QStringLiteral("UPDATE LEDEN SET PB_STATUS = NULL WHERE RECORD_ID = ?"));
+    query.addBindValue(recordId);
+    if (query.exec())
+        return true;
+    Prompter::current().warning(QStringLiteral("De status van de rekeninghouder kon niet worden gewist.\n") +
+                                DatabaseErrorText(query.lastError()));
+    return false;
+}
+
+} // namespace
+
+bool TdmLeden::PostAccountHolderName(bool *statusCleared)
+{
+    *statusCleared = false;
+    if (!holderChanged(TeNaam))
+        return TeNaam.post();
+    Transaction transaction(connection());
+    const QVariant recordId = MutatieLeden.value(QStringLiteral("RECORD_ID"));
+    const bool memberStored = recordId.isValid() && !recordId.isNull();
+    if (!transaction.isActive() || (memberStored && !clearAccountHolderStatus(connection(), recordId)) ||
+        !TeNaam.post())
+        return false;
+    if (!transaction.commit()) {
+        Prompter::current().warning(QStringLiteral("De te naamstelling is niet opgeslagen.\n") +
+                                    connectionError(connection()));
+        // The row in memory is ahead of the database: read it again.
+        TeNaam.refresh();
+        return false;
+    }
+    *statusCleared = true;
+    return true;
 }

@@ -45,8 +45,7 @@ QVariant bindable(const QVariant &value)
 
 QString failure(const QSqlQuery &query)
 {
-    const QSqlError error = query.lastError();
-    return FirebirdErrorLines(error.databaseText().isEmpty() ? error.text() : error.databaseText()).join(u'\n');
+    return DatabaseErrorText(query.lastError());
 }
 
 } // namespace

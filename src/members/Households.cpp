@@ -12,11 +12,8 @@ namespace {
 
 bool reportFailure(const QSqlQuery &query, QString *error)
 {
-    if (error) {
-        const QSqlError failure = query.lastError();
-        *error =
-            FirebirdErrorLines(failure.databaseText().isEmpty() ? failure.text() : failure.databaseText()).join(u'\n');
-    }
+    if (error)
+        *error = DatabaseErrorText(query.lastError());
     return false;
 }
 

@@ -36,11 +36,6 @@ bool alphanumericMemberNumbers()
     return SysVars().GetInteger(QStringLiteral("Basis"), QStringLiteral("Lidnummers"), 0) == 1;
 }
 
-bool isEditing(const ClientDataset &members)
-{
-    return members.state() == DatasetState::Edit || members.state() == DatasetState::Insert;
-}
-
 QString textOf(const ClientDataset &members, const QString &field)
 {
     return members.value(field).toString();
@@ -138,7 +133,7 @@ bool IsListEditableField(const QString &field, const MemberFieldDefinitions &def
 
 void ApplyColumnLeaveRule(ClientDataset &members, const QString &field)
 {
-    if (!isEditing(members))
+    if (!members.isEditing())
         return;
     const QString name = field.toUpper();
     if (name == QLatin1String("STRAAT") || name == QLatin1String("NAAM") || name == QLatin1String("EXTRANAAM"))
@@ -149,7 +144,7 @@ void ApplyColumnLeaveRule(ClientDataset &members, const QString &field)
 
 bool NormaliseListRow(ClientDataset &members)
 {
-    if (!isEditing(members))
+    if (!members.isEditing())
         return true;
     const bool normalised =
         normalisePostcode(members) && capitalise(members, QStringLiteral("GESLACHT")) &&
@@ -175,7 +170,7 @@ bool ValidateListRow(TdmLeden &data, ClientDataset &members)
 
 bool SaveListRow(TdmLeden &data, ClientDataset &members)
 {
-    if (!isEditing(members))
+    if (!members.isEditing())
         return true;
     NormaliseListRow(members);
     return ValidateListRow(data, members) && data.PostMember(members, MemberSaveOptions());
@@ -184,7 +179,7 @@ bool SaveListRow(TdmLeden &data, ClientDataset &members)
 bool ToggleMemberMark(TdmLeden &data, ClientDataset &members)
 {
     const QString field = QStringLiteral("GEMERKT");
-    if (!members.hasField(field) || members.isEmpty() || (!isEditing(members) && !members.edit()))
+    if (!members.hasField(field) || members.isEmpty() || (!members.isEditing() && !members.edit()))
         return false;
     const bool marked = members.value(field).toInt() != 0;
     members.setValue(field, marked ? 0 : -1);

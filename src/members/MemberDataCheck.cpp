@@ -60,8 +60,7 @@ const QStringList &memberTextColumns()
 bool reportFailure(const QSqlError &failure, QString *error)
 {
     if (error)
-        *error =
-            FirebirdErrorLines(failure.databaseText().isEmpty() ? failure.text() : failure.databaseText()).join(u'\n');
+        *error = DatabaseErrorText(failure);
     return false;
 }
 

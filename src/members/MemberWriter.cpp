@@ -60,12 +60,6 @@ bool isFilled(const QVariant &value)
     return value.typeId() != QMetaType::QString || !value.toString().trimmed().isEmpty();
 }
 
-QString errorLines(const QSqlError &error)
-{
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return FirebirdErrorLines(text).join(u'\n').trimmed();
-}
-
 } // namespace
 
 int MemberStatementCount()
@@ -115,8 +109,8 @@ bool MemberWriter::failWith(const QSqlQuery &query)
 {
     const QString text = query.lastError().databaseText();
     if (text.contains(duplicateMemberNumberMarker))
-        return fail(MemberWriteError::DuplicateMemberNumber, errorLines(query.lastError()));
-    return fail(MemberWriteError::Database, errorLines(query.lastError()));
+        return fail(MemberWriteError::DuplicateMemberNumber, DatabaseErrorText(query.lastError()));
+    return fail(MemberWriteError::Database, DatabaseErrorText(query.lastError()));
 }
 
 std::optional<qint64> MemberWriter::nextRecordId()

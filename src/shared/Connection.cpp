@@ -194,3 +194,10 @@ QStringList FirebirdErrorLines(const QString &databaseText)
     // The Qt driver joins the lines of Firebird's status vector with " - ".
     return databaseText.split(QStringLiteral(" - "), Qt::SkipEmptyParts);
 }
+
+QString DatabaseErrorText(const QSqlError &error)
+{
+    return FirebirdErrorLines(error.databaseText().isEmpty() ? error.text() : error.databaseText())
+        .join(u'\n')
+        .trimmed();
+}

@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QString>
 
+class QSqlError;
+
 // Where the database is and who opens it. A name without a host
 // ("/home/club/club.fdb") is opened in-process by the embedded engine; a name
 // with one ("server:/data/club.fdb", "server/3051:/data/club.fdb") reaches a
@@ -84,3 +86,6 @@ private:
 
 // The lines of a Firebird error as the client library reports them.
 QStringList FirebirdErrorLines(const QString &databaseText);
+// A failed statement's error as the user is shown it: Firebird's lines, one
+// per line (the driver's own text when Firebird gave none).
+QString DatabaseErrorText(const QSqlError &error);

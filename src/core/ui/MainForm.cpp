@@ -143,45 +143,11 @@ void TMainForm::BuildMenu(int barIndex)
     ::BuildMenu(menuBar(), commandSet, bar, programFolder);
 }
 
-namespace {
-
-void collectCommands(const MenuItem &item, QSet<QString> *names)
-{
-    if (!item.command.isEmpty())
-        names->insert(item.command);
-    for (const MenuItem &child : item.children)
-        collectCommands(child, names);
-}
-
-QString plainCaption(const QString &caption)
-{
-    return QString(caption).remove(u'&');
-}
-
-} // namespace
-
 void TMainForm::LockMenusToOneMember(bool locked)
 {
-    static const QStringList lockedMenus{QStringLiteral("Lidkaart"), QStringLiteral("Opties"),
-                                         QStringLiteral("Afdrukken"), QStringLiteral("Nota's"),
-                                         QStringLiteral("Venster")};
-    static const QStringList stillAllowed{QStringLiteral("actVensterSluiten"), QStringLiteral("ActLidKaartEindeApp")};
-    QSet<QString> suspended;
-    if (locked) {
-        const QList<MenuItem> &menus = MenuBarItems(bar);
-        for (qsizetype i = 0; i < menus.size(); ++i) {
-            if (i == 0) {
-                for (const MenuItem &item : menus[i].children)
-                    if (!stillAllowed.contains(item.command))
-                        collectCommands(item, &suspended);
-            } else if (lockedMenus.contains(plainCaption(menus[i].caption))) {
-                collectCommands(menus[i], &suspended);
-            }
-        }
-    }
-    commandSet.SetSuspended(suspended);
+    commandSet.SetSuspended(locked ? CommandsLockedToOneMember(bar) : QSet<QString>());
     for (QAction *menu : menuBar()->actions())
-        if (lockedMenus.contains(plainCaption(menu->text())))
+        if (IsMenuLockedToOneMember(menu->text()))
             menu->setEnabled(!locked);
 }
 

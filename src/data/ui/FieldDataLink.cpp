@@ -72,7 +72,7 @@ bool TFieldDataLink::canModify() const
 
 bool TFieldDataLink::isEditing() const
 {
-    return rows && (rows->state() == DatasetState::Edit || rows->state() == DatasetState::Insert);
+    return rows && rows->isEditing();
 }
 
 bool TFieldDataLink::edit()

@@ -3,7 +3,6 @@
 #include "data/ClientDataset.h"
 #include "members/DmLeden.h"
 #include "members/MemberRecordRules.h"
-#include "shared/Connection.h"
 #include "shared/MemberRules.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
@@ -12,17 +11,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
 const QString Bgnummer = QStringLiteral("BGNUMMER");
-
-bool isEditing(const ClientDataset &rows)
-{
-    return rows.state() == DatasetState::Edit || rows.state() == DatasetState::Insert;
-}
 
 QString textOf(const ClientDataset &rows, const QString &field)
 {
@@ -80,23 +72,6 @@ bool writeText(ClientDataset &rows, const QString &field, const QString &text)
     return text == textOf(rows, field) || rows.setValue(field, text);
 }
 
-QString errorText(const QSqlError &error)
-{
-    return FirebirdErrorLines(error.databaseText().isEmpty() ? error.text() : error.databaseText()).join(u'\n');
-}
-
-bool clearAccountHolderStatus(Connection &connection, const QVariant &recordId)
-{
-    QSqlQuery query = connection.query();
-    query.prepare(QStringLiteral("UPDATE LEDEN SET PB_STATUS = NULL WHERE RECORD_ID = ?"));
-    query.addBindValue(recordId);
-    if (query.exec())
-        return true;
-    Prompter::current().warning(QStringLiteral("De status van de rekeninghouder kon niet worden gewist.\n") +
-                                errorText(query.lastError()));
-    return false;
-}
-
 } // namespace
 
 // --- Afwijkend adres ----------------------------------------------------------------
@@ -126,7 +101,7 @@ TAfwijkendAdresPage::TAfwijkendAdresPage(TdmLeden &data, QWidget *parent)
     // typed, so that the place can still be changed before OK; an invalid
     // one is dealt with on OK.
     connect(edPostcode, &QLineEdit::editingFinished, this, [this] {
-        if (isEditing(this->data.AfwAdres) && IsValidPostcode(FormatPostcode(edPostcode->text(), true)))
+        if (this->data.AfwAdres.isEditing() && IsValidPostcode(FormatPostcode(edPostcode->text(), true)))
             applyPostcode();
     });
 }
@@ -198,7 +173,7 @@ bool TAfwijkendAdresPage::applyHouseNumber()
 bool TAfwijkendAdresPage::acceptPage()
 {
     ClientDataset &rows = data.AfwAdres;
-    if (!isEditing(rows) && !editRowOf(rows, lblBgnummer->text()))
+    if (!rows.isEditing() && !editRowOf(rows, lblBgnummer->text()))
         return false;
     if (!applyPostcode() || !applyHouseNumber())
         return false;
@@ -252,48 +227,15 @@ void TTeNaamstellingPage::pageShown()
     edPlaats->setText(textOf(rows, QStringLiteral("PLAATS")));
 }
 
-bool TTeNaamstellingPage::holderChanged() const
-{
-    const ClientDataset &rows = data.TeNaam;
-    return textOf(rows, QStringLiteral("NAAM")) != rows.oldValue(QStringLiteral("NAAM")).toString() ||
-           textOf(rows, QStringLiteral("PLAATS")) != rows.oldValue(QStringLiteral("PLAATS")).toString();
-}
-
 bool TTeNaamstellingPage::acceptPage()
 {
     ClientDataset &rows = data.TeNaam;
-    if (!isEditing(rows) && !editRowOf(rows, lblBgnummer->text()))
+    if (!rows.isEditing() && !editRowOf(rows, lblBgnummer->text()))
         return false;
     if (!writeText(rows, QStringLiteral("NAAM"), edNaam->text()) ||
         !writeText(rows, QStringLiteral("PLAATS"), edPlaats->text()))
         return false;
-    return holderChanged() ? postWithStatusCleared() : rows.post();
-}
-
-// The holder's row and the cleared status are written together: a status
-// left standing would keep the new holder's name from the bank.
-bool TTeNaamstellingPage::postWithStatusCleared()
-{
-    ClientDataset &rows = data.TeNaam;
-    Connection *connection = Connection::defaultConnection();
-    if (!connection) {
-        Prompter::current().plain(QStringLiteral("Er is geen verbinding met de database."));
-        return false;
-    }
-    Transaction transaction(*connection);
-    const QVariant recordId = data.MutatieLeden.value(QStringLiteral("RECORD_ID"));
-    const bool memberStored = recordId.isValid() && !recordId.isNull();
-    if (!transaction.isActive() || (memberStored && !clearAccountHolderStatus(*connection, recordId)) || !rows.post())
-        return false;
-    if (!transaction.commit()) {
-        Prompter::current().warning(QStringLiteral("De te naamstelling is niet opgeslagen.\n") +
-                                    errorText(connection->database().lastError()));
-        // The row in memory is ahead of the database: read it again.
-        rows.refresh();
-        return false;
-    }
-    cleared = true;
-    return true;
+    return data.PostAccountHolderName(&cleared);
 }
 
 // --- Commands of the member card ----------------------------------------------------
@@ -337,7 +279,7 @@ AccountHolderNameOutcome EditAccountHolderName(TdmLeden &data, QWidget *parent)
     if (outcome.statusCleared) {
         // The status is saved already; the member's row only has to show it.
         ClientDataset &member = data.MutatieLeden;
-        if (isEditing(member))
+        if (member.isEditing())
             member.setValue(QStringLiteral("PB_STATUS"), QVariant());
         else
             member.refresh();

@@ -37,10 +37,9 @@ private:
 };
 
 // Page "Te naamstelling": the name and place of the holder of a giro
-// account, edited on the current row of TeNaam. OK posts the row; when the
-// name or place differs from what the row held, the member's PB_STATUS is
-// cleared in the same transaction, so that the next collection sends the
-// new holder to the bank.
+// account, edited on the current row of TeNaam. OK posts the row through
+// TdmLeden::PostAccountHolderName, which clears the member's PB_STATUS when
+// the holder changed.
 class TTeNaamstellingPage : public TUserDlgPage
 {
     Q_OBJECT
@@ -56,9 +55,6 @@ public:
     bool statusCleared() const { return cleared; }
 
 private:
-    bool holderChanged() const;
-    bool postWithStatusCleared();
-
     TdmLeden &data;
     QLabel *lblBgnummer = nullptr;
     QLineEdit *edNaam = nullptr;

@@ -109,7 +109,7 @@ ClientDataset &TLedenScherm::members() const
 
 bool TLedenScherm::isEditing() const
 {
-    return members().state() == DatasetState::Edit || members().state() == DatasetState::Insert;
+    return members().isEditing();
 }
 
 // --- Loading and showing ---------------------------------------------------------

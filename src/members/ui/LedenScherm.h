@@ -109,7 +109,8 @@ private:
     static int panelRowsPerColumn(const QScrollArea *area);
     int buildPanel(QScrollArea *area, const QList<MemberFieldDefinition> &fields, bool federation);
     QWidget *buildPanelControl(QWidget *panel, const MemberFieldDefinition &definition, bool federation);
-    QWidget *buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition);
+    QWidget *buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition,
+                                   const FederationFieldControl &choice);
     QWidget *buildFederationMultiChoice(QWidget *panel, const MemberFieldDefinition &definition,
                                         const FederationFieldControl &choice);
     void fillCodeLists();

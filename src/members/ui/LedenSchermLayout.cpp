@@ -524,12 +524,15 @@ QWidget *TLedenScherm::buildPanelControl(QWidget *panel, const MemberFieldDefini
                type.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
     };
     Kind kind = Kind::Text;
-    if (isType("Datum", "DATE"))
+    if (isType("Datum", "DATE")) {
         kind = Kind::Date;
-    else if (isType("Numeriek", "NUMERIC"))
+    } else if (isType("Numeriek", "NUMERIC")) {
         kind = definition.decimals >= 1 ? Kind::Decimal : Kind::Integer;
-    else if (federation)
-        return buildFederationChoice(panel, definition);
+    } else if (federation) {
+        const FederationFieldControl choice = FederationControlFor(data.FederationElementOf(definition.name));
+        if (choice.kind != FederationFieldControl::Kind::Text)
+            return buildFederationChoice(panel, definition, choice);
+    }
     auto *edit = new QLineEdit(panel);
     edit->setObjectName(QStringLiteral("ed") + definition.name);
     if (kind == Kind::Text && definition.length)
@@ -539,61 +542,44 @@ QWidget *TLedenScherm::buildPanelControl(QWidget *panel, const MemberFieldDefini
     return edit;
 }
 
-// A federation text field as its schema element asks: yes/no, a choice of
-// values, or free text.
-QWidget *TLedenScherm::buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition)
+// A federation text field whose schema element restricts its values: yes/no
+// or a choice of the enumeration.
+QWidget *TLedenScherm::buildFederationChoice(QWidget *panel, const MemberFieldDefinition &definition,
+                                             const FederationFieldControl &choice)
 {
-    const FederationFieldControl choice = FederationControlFor(data.FederationElementOf(definition.name));
     using Choice = FederationFieldControl::Kind;
-    QWidget *control = nullptr;
-    Kind kind = Kind::Combo;
-    switch (choice.kind) {
-    case Choice::YesNoCheck: {
+    if (choice.kind == Choice::MultiChoice)
+        return buildFederationMultiChoice(panel, definition, choice);
+    if (choice.kind == Choice::YesNoCheck) {
         auto *check = new QCheckBox(panel);
+        check->setObjectName(QStringLiteral("chk") + definition.name);
         check->setTristate(true);
         check->setProperty("yesValue", choice.yes);
         check->setProperty("noValue", choice.no);
-        control = check;
-        kind = Kind::YesNo;
-        break;
+        bind(definition.name, check, Kind::YesNo);
+        panelControls.append(check);
+        return check;
     }
-    case Choice::YesNoCombo: {
-        auto *combo = new TDBCodeChkCombo(panel);
-        combo->setStyle(TDBCodeComboBox::Style::DropDownList);
-        combo->setRequired(true);
-        combo->setCodeItems({choice.yes, choice.no}, {QStringLiteral("Ja"), QStringLiteral("Nee")});
-        connect(combo, &TDBCodeChkCombo::requiredError, this,
+    TDBCodeComboBox *combo = nullptr;
+    if (choice.kind == Choice::YesNoCombo) {
+        auto *required = new TDBCodeChkCombo(panel);
+        required->setRequired(true);
+        connect(required, &TDBCodeChkCombo::requiredError, this,
                 [name = definition.name] { Prompter::current().warning(requiredFieldMessage(name)); });
-        control = combo;
-        break;
+        combo = required;
+    } else {
+        combo = new TDBCodeComboBox(panel);
     }
-    case Choice::MultiChoice:
-        return buildFederationMultiChoice(panel, definition, choice);
-    case Choice::Choice: {
-        auto *combo = new TDBCodeComboBox(panel);
-        combo->setStyle(TDBCodeComboBox::Style::DropDownList);
+    combo->setObjectName(QStringLiteral("cb") + definition.name);
+    combo->setStyle(TDBCodeComboBox::Style::DropDownList);
+    if (choice.kind == Choice::YesNoCombo)
+        combo->setCodeItems({choice.yes, choice.no}, {QStringLiteral("Ja"), QStringLiteral("Nee")});
+    else
         combo->setCodeItems(choice.values, choice.values);
-        control = combo;
-        break;
-    }
-    case Choice::Text: {
-        auto *edit = new QLineEdit(panel);
-        if (definition.length)
-            edit->setMaxLength(*definition.length);
-        control = edit;
-        kind = Kind::Text;
-        break;
-    }
-    }
-    if (auto *combo = qobject_cast<TDBCodeComboBox *>(control)) {
-        combo->setDataset(&members());
-        combo->setDataField(definition.name);
-        combo->setReadOnly(true);
-    }
-    control->setObjectName((kind == Kind::Text ? QStringLiteral("ed") : QStringLiteral("cb")) + definition.name);
-    if (kind == Kind::YesNo)
-        control->setObjectName(QStringLiteral("chk") + definition.name);
-    bind(definition.name, control, kind);
-    panelControls.append(control);
-    return control;
+    combo->setDataset(&members());
+    combo->setDataField(definition.name);
+    combo->setReadOnly(true);
+    bind(definition.name, combo, Kind::Combo);
+    panelControls.append(combo);
+    return combo;
 }

@@ -338,7 +338,7 @@ void TInstRepDlg::showCurrentLine()
 void TInstRepDlg::updateLineControls()
 {
     const ClientDataset &rows = lines();
-    const bool editing = rows.state() == DatasetState::Edit || rows.state() == DatasetState::Insert;
+    const bool editing = rows.isEditing();
     btnVeldOK->setEnabled(editing);
     btnVeldAnnuleren->setEnabled(editing);
     btnVeldVerwijderen->setEnabled(editing || !rows.isEmpty());
