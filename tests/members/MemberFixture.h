@@ -27,18 +27,7 @@ struct MemberFixture
 
     Connection &connection() { return db.connection(); }
 
-    bool run(const QString &sql, const QVariantList &values = {})
-    {
-        QSqlQuery query = connection().query();
-        query.prepare(sql);
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        if (!query.exec()) {
-            qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-            return false;
-        }
-        return true;
-    }
+    bool run(const QString &sql, const QVariantList &values = {}) { return RunStatement(connection(), sql, values); }
 
     QVariant value(const QString &sql, const QVariantList &values = {})
     {

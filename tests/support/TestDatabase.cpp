@@ -104,3 +104,16 @@ QVariant QueryValue(Connection &connection, const QString &sql, const QVariantLi
     }
     return query.value(0);
 }
+
+bool RunStatement(Connection &connection, const QString &sql, const QVariantList &values)
+{
+    QSqlQuery query = connection.query();
+    query.prepare(sql);
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        qWarning("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return false;
+    }
+    return true;
+}

@@ -33,3 +33,5 @@ private:
 
 // The value of a single-value query, for checks on database rows.
 QVariant QueryValue(Connection &connection, const QString &sql, const QVariantList &values = {});
+// Runs a statement that sets up a case; false, with a warning, when it fails.
+bool RunStatement(Connection &connection, const QString &sql, const QVariantList &values = {});
