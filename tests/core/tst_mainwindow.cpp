@@ -1,3 +1,4 @@
+#include "ModalDialogs.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
@@ -360,22 +361,6 @@ void createOldSelectionsAndLists(Connection &connection)
                                         "TOTAL, ISBEDRAG) VALUES ('NOTALIJST', %1, %2, '%3', 'TABEL.%3', 'C', 0, 0)")
                              .arg(column[0], column[1], column[2]));
     exec(connection, "INSERT INTO SYSLIJST (REPORT, VOLGNR, LETTERS, KOP) VALUES ('TESTLIJST', 3, 30, 'Adres')");
-}
-
-// Runs answer on the modal dialog as soon as one is shown.
-void whenModalShown(const std::function<void(QWidget *)> &answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(dialog);
-    });
-    timer->start();
 }
 
 QString storedSetting(const QString &category, const QString &name)

@@ -1,16 +1,17 @@
+#include "ModalDialogs.h"
 #include "SelectionFixture.h"
 
 #include "core/CommandManager.h"
 #include "core/SysVars.h"
 #include "core/ui/MainForm.h"
+#include "data/ui/DBMultiSelect.h"
+#include "data/ui/SelectNew.h"
 #include "members/ui/CodeCommands.h"
 #include "members/ui/GroepenDlg.h"
 #include "members/ui/MultInstDlg.h"
 #include "members/ui/StandardDlg.h"
 #include "selections/SelectionStore.h"
-#include "data/ui/DBMultiSelect.h"
 #include "selections/ui/GetSelDlg.h"
-#include "data/ui/SelectNew.h"
 #include "selections/ui/SelectieDlg.h"
 #include "selections/ui/SelectionCommands.h"
 #include "selections/ui/SimpleSelectList.h"
@@ -28,22 +29,6 @@
 #include <functional>
 
 namespace {
-
-// Runs answer on the next modal dialog as soon as it is shown.
-void whenModalShown(const std::function<void(QWidget *)> &answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-        QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        answer(dialog);
-    });
-    timer->start();
-}
 
 void clickItem(QListWidget *list, const QString &text)
 {
