@@ -1,4 +1,4 @@
-#include "FindFrame.h"
+#include "FraFind.h"
 
 #include "core/ui/UpperCaseEdit.h"
 #include "data/ClientDataset.h"
