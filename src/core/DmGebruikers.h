@@ -20,6 +20,7 @@ public:
     ClientDataset Gebruikers;
     // The rights that exist, in their display order.
     ClientDataset Rechten;
+    // The rights that exist, read for a user's rights to be loaded against.
     ClientDataset qry_rechten_laad;
     // The rights of one user; see OpenUserRights.
     ClientDataset qry_gebr_rechten_laad;

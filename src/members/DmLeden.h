@@ -58,29 +58,29 @@ public:
     ~TdmLeden() override;
 
     // Members (all share the save and delete handlers).
-    ClientDataset Leden;
-    ClientDataset MutatieLeden;
-    ClientDataset ibcdsGewijzigdeLeden;
-    ClientDataset LedenEnGroepscode;
-    ClientDataset Wijzigingen;
+    ClientDataset Leden;                // the member register: the list and the lookups
+    ClientDataset MutatieLeden;         // the member card's members, the one being edited
+    ClientDataset ibcdsGewijzigdeLeden; // members with a change pending for the federation
+    ClientDataset LedenEnGroepscode;    // members with their group codes, one row per membership
+    ClientDataset Wijzigingen;          // the pending federation changes (V_GEWIJZIGDELEDEN)
     // Groups, households, account holders, field definitions, column choices.
-    ClientDataset GroepenPerLid;
-    ClientDataset LedenPerGroep;
-    ClientDataset MedeBewoners;
-    ClientDataset GroepRel;
-    ClientDataset AfwAdres;
-    ClientDataset TeNaam;
-    ClientDataset ExtInst;
-    ClientDataset BndInst;
-    ClientDataset InstellenKolommen;
+    ClientDataset GroepenPerLid;     // the groups of one member (SP_GROEPEN_PER_LID)
+    ClientDataset LedenPerGroep;     // the members of one group (SP_LEDEN_PER_GROEP)
+    ClientDataset MedeBewoners;      // the co-residents at one address (SP_ALLE_MEDEBEWONERS)
+    ClientDataset GroepRel;          // memberships: member to group (GROEPREL)
+    ClientDataset AfwAdres;          // the alternative billing address of a member (V_AFWADRES)
+    ClientDataset TeNaam;            // the account holder's name and place of a member (V_TENAAM)
+    ClientDataset ExtInst;           // the definitions of the club's extra fields (V_EXTINST)
+    ClientDataset BndInst;           // the definitions of the federation fields (V_BNDINST)
+    ClientDataset InstellenKolommen; // the column choices of lists, forms and exports (V_INSTELKOLOM)
     // The code tables and the groups; a post or delete goes through their
     // procedures.
-    ClientDataset Titels;
-    ClientDataset Cats;
-    ClientDataset PCTabel;
-    ClientDataset BedragCode;
-    ClientDataset LftGroep;
-    ClientDataset Groepen;
+    ClientDataset Titels;     // titles ("Dhr.", "Mevr.")
+    ClientDataset Cats;       // member categories
+    ClientDataset PCTabel;    // postcodes with their place names
+    ClientDataset BedragCode; // amount codes: the contribution per code
+    ClientDataset LftGroep;   // age groups: the contribution by age
+    ClientDataset Groepen;    // the groups (teams, sections) with their contribution
 
     // --- State ---------------------------------------------------------------
     // Whether member queries read history (true) or the current members.

@@ -31,12 +31,12 @@ public:
     // Works on the default connection unless given one.
     explicit TdmReport(Connection *connection = nullptr, QObject *parent = nullptr);
 
-    ClientDataset Etiketten;
-    ClientDataset Lijsten;
-    ClientDataset SysLijst;
+    ClientDataset Etiketten; // the rows of the label definitions, one per printed line
+    ClientDataset Lijsten;   // the rows of the list definitions, one per column
+    ClientDataset SysLijst;  // the column layouts of the built-in bookkeeping and invoice lists
     // For the printing, which sets their command text.
-    ClientDataset Report;
-    ClientDataset Gewyzigd;
+    ClientDataset Report;   // the rows of a list or label being printed
+    ClientDataset Gewyzigd; // the rows of a printed change report
 
     ClientDataset &DefinitionRows(DefinitionKind kind);
 
