@@ -1,13 +1,13 @@
 #include "GebruikersDlg.h"
 
 #include "LoginPages.h"
-#include "shared/ui/WidgetKit.h"
 #include "core/DmGebruikers.h"
 #include "core/DmToegang.h"
 #include "core/UserAccounts.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/MarkColumnDelegate.h"
 #include "shared/Messages.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -26,33 +26,6 @@
 namespace {
 
 constexpr int userNameLength = 10;
-
-QPushButton *makeButton(const QString &text, const QString &objectName, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    return button;
-}
-
-QToolButton *makeToolButton(QStyle::StandardPixmap icon, const QString &hint, const QString &objectName,
-                            QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(objectName);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setToolTip(hint);
-    return button;
-}
-
-QLineEdit *makeUpperCaseEdit(const QString &objectName, int maxLength, bool masked, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    ForceUpperCase(edit, maxLength);
-    if (masked)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
 
 QHBoxLayout *buttonRow(const QList<QPushButton *> &buttons)
 {
@@ -114,11 +87,11 @@ QWidget *TGebruikersDlg::makeNavigator()
 {
     auto *panel = new QWidget(this);
     navFirst =
-        makeToolButton(QStyle::SP_MediaSkipBackward, QStringLiteral("Eerste"), QStringLiteral("navFirst"), panel);
+        MakeToolButton(QStringLiteral("navFirst"), QStyle::SP_MediaSkipBackward, QStringLiteral("Eerste"), panel);
     navPrior =
-        makeToolButton(QStyle::SP_MediaSeekBackward, QStringLiteral("Vorige"), QStringLiteral("navPrior"), panel);
-    navNext = makeToolButton(QStyle::SP_MediaSeekForward, QStringLiteral("Volgende"), QStringLiteral("navNext"), panel);
-    navLast = makeToolButton(QStyle::SP_MediaSkipForward, QStringLiteral("Laatste"), QStringLiteral("navLast"), panel);
+        MakeToolButton(QStringLiteral("navPrior"), QStyle::SP_MediaSeekBackward, QStringLiteral("Vorige"), panel);
+    navNext = MakeToolButton(QStringLiteral("navNext"), QStyle::SP_MediaSeekForward, QStringLiteral("Volgende"), panel);
+    navLast = MakeToolButton(QStringLiteral("navLast"), QStyle::SP_MediaSkipForward, QStringLiteral("Laatste"), panel);
     lblNavigator = new QLabel(panel);
     lblNavigator->setObjectName(QStringLiteral("lblNavigator"));
     connect(navFirst, &QToolButton::clicked, this, [this] { navigatedDataset()->first(); });
@@ -185,19 +158,19 @@ QWidget *TGebruikersDlg::makeUsersPage()
 
     pnlToevoegen = new QWidget(page);
     pnlToevoegen->setObjectName(QStringLiteral("pnlToevoegen"));
-    edtNaam = makeUpperCaseEdit(QStringLiteral("edtNaam"), userNameLength, false, pnlToevoegen);
-    edtWachtwoord = makeUpperCaseEdit(QStringLiteral("edtWachtwoord"), LoginTextLength, true, pnlToevoegen);
-    edtControle = makeUpperCaseEdit(QStringLiteral("edtControle"), LoginTextLength, true, pnlToevoegen);
+    edtNaam = MakeUpperCaseEdit(QStringLiteral("edtNaam"), userNameLength, EchoText::Shown, pnlToevoegen);
+    edtWachtwoord = MakeUpperCaseEdit(QStringLiteral("edtWachtwoord"), LoginTextLength, EchoText::Masked, pnlToevoegen);
+    edtControle = MakeUpperCaseEdit(QStringLiteral("edtControle"), LoginTextLength, EchoText::Masked, pnlToevoegen);
     auto *form = new QFormLayout(pnlToevoegen);
     form->addRow(QStringLiteral("Naam"), edtNaam);
     form->addRow(QStringLiteral("Wachtwoord"), edtWachtwoord);
     form->addRow(QStringLiteral("Nogmaals ter controle"), edtControle);
     pnlToevoegen->hide();
 
-    btnToevoegen = makeButton(QStringLiteral("&Toevoegen"), QStringLiteral("btnToevoegen"), page);
-    btnVerwijderen = makeButton(QStringLiteral("&Verwijderen"), QStringLiteral("btnVerwijderen"), page);
-    btnSluiten = makeButton(QStringLiteral("&Sluiten"), QStringLiteral("btnSluiten"), page);
-    btnAnnuleren = makeButton(QStringLiteral("&Annuleren"), QStringLiteral("btnAnnuleren"), page);
+    btnToevoegen = MakeButton(QStringLiteral("btnToevoegen"), QStringLiteral("&Toevoegen"), page);
+    btnVerwijderen = MakeButton(QStringLiteral("btnVerwijderen"), QStringLiteral("&Verwijderen"), page);
+    btnSluiten = MakeButton(QStringLiteral("btnSluiten"), QStringLiteral("&Sluiten"), page);
+    btnAnnuleren = MakeButton(QStringLiteral("btnAnnuleren"), QStringLiteral("&Annuleren"), page);
     connect(btnToevoegen, &QPushButton::clicked, this, &TGebruikersDlg::startAdding);
     connect(btnVerwijderen, &QPushButton::clicked, this, &TGebruikersDlg::deleteCurrentUser);
     connect(btnAnnuleren, &QPushButton::clicked, this, &TGebruikersDlg::stopAdding);
@@ -223,14 +196,14 @@ QWidget *TGebruikersDlg::makeRightsPage()
     lstToegekend = new QListWidget(page);
     lstToegekend->setObjectName(QStringLiteral("lstToegekend"));
     btnToekennen =
-        makeToolButton(QStyle::SP_ArrowRight, QStringLiteral("Toekennen"), QStringLiteral("btnToekennen"), page);
+        MakeToolButton(QStringLiteral("btnToekennen"), QStyle::SP_ArrowRight, QStringLiteral("Toekennen"), page);
     btnIntrekken =
-        makeToolButton(QStyle::SP_ArrowLeft, QStringLiteral("Intrekken"), QStringLiteral("btnIntrekken"), page);
+        MakeToolButton(QStringLiteral("btnIntrekken"), QStyle::SP_ArrowLeft, QStringLiteral("Intrekken"), page);
     connect(btnToekennen, &QToolButton::clicked, this, [this] { moveRight(lstBeschikbaar, lstToegekend); });
     connect(btnIntrekken, &QToolButton::clicked, this, [this] { moveRight(lstToegekend, lstBeschikbaar); });
 
-    btnRechtenOK = makeButton(QStringLiteral("&OK"), QStringLiteral("btnRechtenOK"), page);
-    btnRechtenAnnuleren = makeButton(QStringLiteral("&Annuleren"), QStringLiteral("btnRechtenAnnuleren"), page);
+    btnRechtenOK = MakeButton(QStringLiteral("btnRechtenOK"), QStringLiteral("&OK"), page);
+    btnRechtenAnnuleren = MakeButton(QStringLiteral("btnRechtenAnnuleren"), QStringLiteral("&Annuleren"), page);
     connect(btnRechtenOK, &QPushButton::clicked, this, &TGebruikersDlg::saveRights);
     connect(btnRechtenAnnuleren, &QPushButton::clicked, this, [this] { showPage(PageGebruikers); });
 
@@ -264,8 +237,8 @@ QWidget *TGebruikersDlg::makeLogPage()
     const int widths[] = {80, 80, 180};
     for (int column = 0; column < 3; ++column)
         grdLog->setColumnWidth(column, widths[column]);
-    btnLegen = makeButton(QStringLiteral("&Legen"), QStringLiteral("btnLegen"), page);
-    btnLogSluiten = makeButton(QStringLiteral("&Sluiten"), QStringLiteral("btnLogSluiten"), page);
+    btnLegen = MakeButton(QStringLiteral("btnLegen"), QStringLiteral("&Legen"), page);
+    btnLogSluiten = MakeButton(QStringLiteral("btnLogSluiten"), QStringLiteral("&Sluiten"), page);
     connect(btnLegen, &QPushButton::clicked, this, &TGebruikersDlg::clearLog);
     connect(btnLogSluiten, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
 

@@ -1,31 +1,17 @@
 #include "LoginPages.h"
 
-#include "shared/ui/WidgetKit.h"
 #include "shared/Messages.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace {
-
-QLineEdit *makeUpperCaseEdit(const QString &objectName, bool masked, QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    ForceUpperCase(edit, LoginTextLength);
-    if (masked)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-} // namespace
-
 TLoginPage::TLoginPage(QWidget *parent)
     : TUserDlgPage(Caption, 151, parent)
-    , edtNaam(makeUpperCaseEdit(QStringLiteral("edtNaam"), false, this))
-    , edtWachtwoord(makeUpperCaseEdit(QStringLiteral("edtWachtwoord"), true, this))
+    , edtNaam(MakeUpperCaseEdit(QStringLiteral("edtNaam"), LoginTextLength, EchoText::Shown, this))
+    , edtWachtwoord(MakeUpperCaseEdit(QStringLiteral("edtWachtwoord"), LoginTextLength, EchoText::Masked, this))
 {
     auto *layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Naam van de gebruiker"), edtNaam);
@@ -39,7 +25,7 @@ QWidget *TLoginPage::initialFocus() const
 
 TNewPasswordPage::TNewPasswordPage(QWidget *parent)
     : TUserDlgPage(Caption, 140, parent)
-    , edtWachtwoord(makeUpperCaseEdit(QStringLiteral("edtNieuwWachtwoord"), true, this))
+    , edtWachtwoord(MakeUpperCaseEdit(QStringLiteral("edtNieuwWachtwoord"), LoginTextLength, EchoText::Masked, this))
 {
     auto *text =
         new QLabel(QStringLiteral("U heeft een nieuw wachtwoord opgegeven. Voer dit nogmaals in ter controle"), this);
@@ -62,8 +48,8 @@ void TNewPasswordPage::pageShown()
 TSetPasswordPage::TSetPasswordPage(QWidget *parent)
     : TUserDlgPage(Caption, 148, parent)
     , lblGebruiker(new QLabel(this))
-    , edtWachtwoord(makeUpperCaseEdit(QStringLiteral("edtWachtwoord"), true, this))
-    , edtControle(makeUpperCaseEdit(QStringLiteral("edtControle"), true, this))
+    , edtWachtwoord(MakeUpperCaseEdit(QStringLiteral("edtWachtwoord"), LoginTextLength, EchoText::Masked, this))
+    , edtControle(MakeUpperCaseEdit(QStringLiteral("edtControle"), LoginTextLength, EchoText::Masked, this))
 {
     auto *layout = new QFormLayout(this);
     layout->addRow(lblGebruiker);

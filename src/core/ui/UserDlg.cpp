@@ -1,6 +1,7 @@
 #include "UserDlg.h"
+#include "shared/ui/WidgetKit.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,13 +35,10 @@ TUserDlg::TUserDlg(QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, &TUserDlg::accept);
     connect(btnAnnuleren, &QPushButton::clicked, this, &TUserDlg::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnAnnuleren);
+    QDialogButtonBox *buttons = MakeOkCancelRow(btnOK, btnAnnuleren, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(pages);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 void TUserDlg::addPageWidget(TUserDlgPage *page)

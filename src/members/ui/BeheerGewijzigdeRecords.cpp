@@ -3,20 +3,12 @@
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QPushButton *makeButton(const QString &text, const QString &name, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    return button;
-}
-
-} // namespace
+namespace {} // namespace
 
 TfrmBeheerGewijzigdeRecords::TfrmBeheerGewijzigdeRecords(TdmLeden &data, QWidget *parent)
     : QDialog(parent)
@@ -27,15 +19,15 @@ TfrmBeheerGewijzigdeRecords::TfrmBeheerGewijzigdeRecords(TdmLeden &data, QWidget
     setProperty("helpContext", 560);
 
     btnAanmaken =
-        makeButton(QStringLiteral("Bestand met gewijzigde records aanmaken"), QStringLiteral("btnAanmaken"), this);
-    btnInlezen = makeButton(QStringLiteral("Inlezen van een bestand met gewijzigde records"),
-                            QStringLiteral("btnInlezen"), this);
+        MakeButton(QStringLiteral("btnAanmaken"), QStringLiteral("Bestand met gewijzigde records aanmaken"), this);
+    btnInlezen = MakeButton(QStringLiteral("btnInlezen"),
+                            QStringLiteral("Inlezen van een bestand met gewijzigde records"), this);
     // Writing and reading the changes file come with the exports.
     btnAanmaken->setEnabled(false);
     btnInlezen->setEnabled(false);
-    btnAfgehandeld = makeButton(QStringLiteral("Alle wijzigingen als afgehandeld beschouwen"),
-                                QStringLiteral("btnAfgehandeld"), this);
-    btnSluiten = makeButton(QStringLiteral("Sluiten"), QStringLiteral("btnSluiten"), this);
+    btnAfgehandeld = MakeButton(QStringLiteral("btnAfgehandeld"),
+                                QStringLiteral("Alle wijzigingen als afgehandeld beschouwen"), this);
+    btnSluiten = MakeButton(QStringLiteral("btnSluiten"), QStringLiteral("Sluiten"), this);
     connect(btnAfgehandeld, &QPushButton::clicked, this, &TfrmBeheerGewijzigdeRecords::markAllHandled);
     connect(btnSluiten, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -4,9 +4,11 @@
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 #include "shared/ui/CheckEdit.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,15 +53,12 @@ TDelOpzegDlg::TDelOpzegDlg(TdmLeden &data, QWidget *parent)
     auto *dateRow = new QHBoxLayout;
     dateRow->addWidget(lblDatum);
     dateRow->addWidget(edtDatum);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnAnnuleren);
+    QDialogButtonBox *buttons = MakeOkCancelRow(btnOK, btnAnnuleren, this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(dateRow);
     layout->addWidget(chkHistorie);
     layout->addWidget(note);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 bool TDelOpzegDlg::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,5 @@
 #include "GroepenDlg.h"
 
-#include "shared/ui/WidgetKit.h"
 #include "data/DatasetHelpers.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
@@ -9,6 +8,7 @@
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -28,13 +28,6 @@ const QString codeField = QStringLiteral("GROEPSCODE");
 const QString checkedField = QStringLiteral("CHECKED");
 
 const char *const pageTitles[] = {"Beheer van groepen", "Groepsgegevens", "Groepstoewijzing"};
-
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    return pushButton;
-}
 
 QTableView *makeGrid(const QString &name, DatasetTableModel *model, QWidget *parent)
 {
@@ -143,13 +136,13 @@ QWidget *TGroepenDlg::makeBeheerPage()
     auto *codeForm = new QFormLayout(pnlCode);
     codeForm->addRow(QStringLiteral("Groepscode"), edtGroepscode);
 
-    btnOK = button(QStringLiteral("&Sluiten"), QStringLiteral("btnOK"), page);
-    btnAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnAnnuleren"), page);
+    btnOK = MakeButton(QStringLiteral("btnOK"), QStringLiteral("&Sluiten"), page);
+    btnAnnuleren = MakeButton(QStringLiteral("btnAnnuleren"), QStringLiteral("&Annuleren"), page);
     btnAnnuleren->setProperty("cancelButton", true);
-    btnWijzigen = button(QStringLiteral("&Wijzigen"), QStringLiteral("btnWijzigen"), page);
-    btnToevoegen = button(QStringLiteral("&Toevoegen"), QStringLiteral("btnToevoegen"), page);
-    btnVerwijderen = button(QStringLiteral("&Verwijderen"), QStringLiteral("btnVerwijderen"), page);
-    btnDetails = button(QStringLiteral("&Details"), QStringLiteral("btnDetails"), page);
+    btnWijzigen = MakeButton(QStringLiteral("btnWijzigen"), QStringLiteral("&Wijzigen"), page);
+    btnToevoegen = MakeButton(QStringLiteral("btnToevoegen"), QStringLiteral("&Toevoegen"), page);
+    btnVerwijderen = MakeButton(QStringLiteral("btnVerwijderen"), QStringLiteral("&Verwijderen"), page);
+    btnDetails = MakeButton(QStringLiteral("btnDetails"), QStringLiteral("&Details"), page);
     connect(btnOK, &QPushButton::clicked, this, &TGroepenDlg::confirmCode);
     connect(btnAnnuleren, &QPushButton::clicked, this, &TGroepenDlg::cancelCode);
     connect(btnWijzigen, &QPushButton::clicked, this, &TGroepenDlg::changeGroup);
@@ -199,10 +192,10 @@ QWidget *TGroepenDlg::makeGegevensPage()
         form->addRow(QString::fromLatin1(field.label), edit);
         details.append({QString::fromLatin1(field.field), edit});
     }
-    btnGegevensOK = button(QStringLiteral("&OK"), QStringLiteral("btnGegevensOK"), page);
-    btnGegevensAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnGegevensAnnuleren"), page);
+    btnGegevensOK = MakeButton(QStringLiteral("btnGegevensOK"), QStringLiteral("&OK"), page);
+    btnGegevensAnnuleren = MakeButton(QStringLiteral("btnGegevensAnnuleren"), QStringLiteral("&Annuleren"), page);
     btnGegevensAnnuleren->setProperty("cancelButton", true);
-    btnGegevensSluiten = button(QStringLiteral("&Sluiten"), QStringLiteral("btnGegevensSluiten"), page);
+    btnGegevensSluiten = MakeButton(QStringLiteral("btnGegevensSluiten"), QStringLiteral("&Sluiten"), page);
     btnGegevensSluiten->setVisible(false);
     connect(btnGegevensOK, &QPushButton::clicked, this, &TGroepenDlg::saveDetails);
     connect(btnGegevensAnnuleren, &QPushButton::clicked, this, &TGroepenDlg::cancelDetails);
@@ -227,8 +220,8 @@ QWidget *TGroepenDlg::makeToewijzingPage()
     grdToewijzing = makeGrid(QStringLiteral("grdToewijzing"), model, page);
     grdToewijzing->setToolTip(QStringLiteral("Met dubbelklikken kunt u iemand al of niet lid maken van een groep "));
     connect(grdToewijzing, &QTableView::doubleClicked, this, &TGroepenDlg::toggleMembership);
-    btnToewijzingOK = button(QStringLiteral("&OK"), QStringLiteral("btnToewijzingOK"), page);
-    btnToewijzingAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnToewijzingAnnuleren"), page);
+    btnToewijzingOK = MakeButton(QStringLiteral("btnToewijzingOK"), QStringLiteral("&OK"), page);
+    btnToewijzingAnnuleren = MakeButton(QStringLiteral("btnToewijzingAnnuleren"), QStringLiteral("&Annuleren"), page);
     btnToewijzingAnnuleren->setProperty("modalResult", QStringLiteral("Cancel"));
     connect(btnToewijzingOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnToewijzingAnnuleren, &QPushButton::clicked, this, &QDialog::reject);

@@ -2,6 +2,7 @@
 
 #include "members/DmLeden.h"
 #include "members/IndexSpecs.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -21,14 +22,6 @@ QListWidget *makeList(const QString &name, QWidget *parent)
     return list;
 }
 
-QPushButton *makeButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QString fieldOf(const QListWidgetItem *item)
 {
     return item->data(Qt::UserRole).toString();
@@ -44,12 +37,15 @@ TKiesVolgordeDlg::TKiesVolgordeDlg(TdmLeden &data, QWidget *parent)
     setWindowTitle(QStringLiteral("Vrije volgorde"));
     lstBeschikbaar = makeList(QStringLiteral("lstBeschikbaar"), this);
     lstVolgorde = makeList(QStringLiteral("lstVolgorde"), this);
-    btnInclude = makeButton(QStringLiteral("btnInclude"), QStringLiteral("&>"), this);
-    btnExclude = makeButton(QStringLiteral("btnExclude"), QStringLiteral("&<"), this);
-    btnOK = makeButton(QStringLiteral("btnOK"), QStringLiteral("&OK"), this);
+    btnInclude = MakeButton(QStringLiteral("btnInclude"), QStringLiteral("&>"), this);
+    btnExclude = MakeButton(QStringLiteral("btnExclude"), QStringLiteral("&<"), this);
+    btnOK = MakeButton(QStringLiteral("btnOK"), QStringLiteral("&OK"), this);
     btnOK->setDefault(true);
-    btnAnnuleren = makeButton(QStringLiteral("btnAnnuleren"), QStringLiteral("&Annuleren"), this);
-    btnHerstel = makeButton(QStringLiteral("btnHerstel"), QStringLiteral("&Herstel"), this);
+    btnAnnuleren = MakeButton(QStringLiteral("btnAnnuleren"), QStringLiteral("&Annuleren"), this);
+    btnHerstel = MakeButton(QStringLiteral("btnHerstel"), QStringLiteral("&Herstel"), this);
+    // Enter in the lists must not press the first button.
+    for (QPushButton *button : {btnInclude, btnExclude, btnOK, btnAnnuleren, btnHerstel})
+        button->setAutoDefault(false);
     chkUniek = new QCheckBox(QStringLiteral("Uniek"), this);
     chkUniek->setObjectName(QStringLiteral("chkUniek"));
     chkUniek->hide();

@@ -4,9 +4,11 @@
 #include "data/DatasetHelpers.h"
 #include "members/CodeTables.h"
 #include "members/DmLeden.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -73,14 +75,11 @@ TStandardDlg::TStandardDlg(TdmLeden &data, QWidget *parent)
     auto *radios = new QHBoxLayout;
     radios->addWidget(makeRadioGroup(QStringLiteral("Betaalwijze"), PaymentMethodNames(), grpBetaalwijze));
     radios->addWidget(makeRadioGroup(QStringLiteral("Betaalperiode"), periodNames, grpBetaalperiode));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnAnnuleren);
+    QDialogButtonBox *buttons = MakeOkCancelRow(btnOK, btnAnnuleren, this);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(lists);
     layout->addLayout(radios);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     showStoredValues();
 }
 

@@ -4,6 +4,7 @@
 #include "data/ui/DatasetGridLink.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -32,15 +33,6 @@ const GridColumn gridColumns[] = {
     {"MAXLENGTE", "Max Lengte", false},       {"VELDDECIMALEN", "Decimalen", true},
     {"MAXDECIMALEN", "Max Decimalen", false}, {"VELDVISIBLE", "Tonen", false},
 };
-
-QToolButton *navigatorButton(QStyle::StandardPixmap icon, const QString &hint, const QString &name, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setToolTip(hint);
-    return button;
-}
 
 // "EXTRA7" becomes "Extra7", cut to what the description holds.
 QString defaultDescription(const QString &fieldName, int maxLength)
@@ -139,7 +131,7 @@ QWidget *TVeldenDlg::makeToolBar()
                  {QStyle::SP_MediaSkipForward, "Laatste", "navLast", &ClientDataset::last}};
     for (const auto &step : steps) {
         QToolButton *button =
-            navigatorButton(step.icon, QString::fromLatin1(step.hint), QString::fromLatin1(step.name), bar);
+            MakeToolButton(QString::fromLatin1(step.name), step.icon, QString::fromLatin1(step.hint), bar);
         connect(button, &QToolButton::clicked, this, move(step.step));
         row->addWidget(button);
     }

@@ -2,8 +2,10 @@
 
 #include "PagePreviews.h"
 #include "shared/Messages.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -53,10 +55,7 @@ TCombiDlg::TCombiDlg(int layout, QWidget *parent)
     auto *settings = new QVBoxLayout;
     settings->addLayout(form);
     settings->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnAnnuleren);
-    settings->addLayout(buttons);
+    settings->addWidget(MakeOkCancelRow(btnOK, btnAnnuleren, this));
     auto *layoutBox = new QHBoxLayout(this);
     layoutBox->addLayout(settings);
     layoutBox->addWidget(previewWidget, 1);

@@ -1,6 +1,7 @@
 #include "ReportNameDlg.h"
+#include "shared/ui/WidgetKit.h"
 
-#include <QHBoxLayout>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,14 +22,11 @@ TReportNameDlg::TReportNameDlg(const QString &prompt, QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
+    QDialogButtonBox *buttons = MakeOkCancelRow(btnOK, btnCancel, this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(prompt, this));
     layout->addWidget(edit);
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
 }
 
 QString TReportNameDlg::name() const

@@ -2,19 +2,19 @@
 
 #include "SelectieDlg.h"
 
-#include "shared/ui/WidgetKit.h"
 #include "data/ClientDataset.h"
 #include "members/CodeTables.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 #include "shared/NumberRules.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,16 +55,14 @@ TGetSelDlg::TGetSelDlg(ClientDataset &selectie, QWidget *parent)
     });
     connect(btnBeheer, &QPushButton::clicked, this, &TGetSelDlg::manage);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(btnBeheer);
-    buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnAnnuleren);
+    QDialogButtonBox *buttons = MakeOkCancelRow(btnOK, btnAnnuleren, this);
+    // The manage button stands apart, on the other side.
+    buttons->addButton(btnBeheer, QDialogButtonBox::ResetRole);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(cmbSelecties);
     layout->addLayout(conditions);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     resize(520, 360);
     hidePrompts();
 }

@@ -1,6 +1,5 @@
 #include "SelectieDlg.h"
 
-#include "shared/ui/WidgetKit.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
@@ -8,6 +7,7 @@
 #include "members/CodeTables.h"
 #include "selections/SelectionStore.h"
 #include "shared/Messages.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,13 +26,6 @@
 namespace {
 
 constexpr int operatorRole = Qt::UserRole;
-
-QPushButton *button(const QString &caption, const QString &name, QWidget *parent)
-{
-    auto *pushButton = new QPushButton(caption, parent);
-    pushButton->setObjectName(name);
-    return pushButton;
-}
 
 bool isMemberField(SelectionKind kind, const FieldInfo &field, const char *name)
 {
@@ -110,12 +103,12 @@ QWidget *TSelectieDlg::makeListPage()
     auto *panelLayout = new QVBoxLayout(pnlOmschrijving);
     panelLayout->addWidget(edtOmschrijving);
 
-    btnSluiten = button(QStringLiteral("&Sluiten"), QStringLiteral("btnSluiten"), page);
+    btnSluiten = MakeButton(QStringLiteral("btnSluiten"), QStringLiteral("&Sluiten"), page);
     btnSluiten->setDefault(true);
-    btnAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnAnnuleren"), page);
-    btnHernoemen = button(QStringLiteral("&Hernoemen"), QStringLiteral("btnHernoemen"), page);
-    btnToevoegen = button(QStringLiteral("&Toevoegen"), QStringLiteral("btnToevoegen"), page);
-    btnVerwijderen = button(QStringLiteral("&Verwijderen"), QStringLiteral("btnVerwijderen"), page);
+    btnAnnuleren = MakeButton(QStringLiteral("btnAnnuleren"), QStringLiteral("&Annuleren"), page);
+    btnHernoemen = MakeButton(QStringLiteral("btnHernoemen"), QStringLiteral("&Hernoemen"), page);
+    btnToevoegen = MakeButton(QStringLiteral("btnToevoegen"), QStringLiteral("&Toevoegen"), page);
+    btnVerwijderen = MakeButton(QStringLiteral("btnVerwijderen"), QStringLiteral("&Verwijderen"), page);
     connect(btnSluiten, &QPushButton::clicked, this, &TSelectieDlg::closeOrConfirm);
     connect(btnAnnuleren, &QPushButton::clicked, this, &TSelectieDlg::cancel);
     connect(btnHernoemen, &QPushButton::clicked, this, &TSelectieDlg::rename);
@@ -154,11 +147,11 @@ QWidget *TSelectieDlg::makeComposePage()
             [this](QListWidgetItem *item) { chooseOperator(lstOperatoren->row(item)); });
     connect(edtWaarde, &QLineEdit::textChanged, this, &TSelectieDlg::valueTyped);
 
-    btnEN = button(QStringLiteral("&EN"), QStringLiteral("btnEN"), page);
-    btnOF = button(QStringLiteral("&OF"), QStringLiteral("btnOF"), page);
-    btnOK = button(QStringLiteral("&OK"), QStringLiteral("btnOK"), page);
-    btnOpnieuw = button(QStringLiteral("Op&nieuw"), QStringLiteral("btnOpnieuw"), page);
-    btnNieuwAnnuleren = button(QStringLiteral("&Annuleren"), QStringLiteral("btnNieuwAnnuleren"), page);
+    btnEN = MakeButton(QStringLiteral("btnEN"), QStringLiteral("&EN"), page);
+    btnOF = MakeButton(QStringLiteral("btnOF"), QStringLiteral("&OF"), page);
+    btnOK = MakeButton(QStringLiteral("btnOK"), QStringLiteral("&OK"), page);
+    btnOpnieuw = MakeButton(QStringLiteral("btnOpnieuw"), QStringLiteral("Op&nieuw"), page);
+    btnNieuwAnnuleren = MakeButton(QStringLiteral("btnNieuwAnnuleren"), QStringLiteral("&Annuleren"), page);
     connect(btnEN, &QPushButton::clicked, this, [this] { addCondition(SelectionComposer::Connector::And); });
     connect(btnOF, &QPushButton::clicked, this, [this] { addCondition(SelectionComposer::Connector::Or); });
     connect(btnOK, &QPushButton::clicked, this, &TSelectieDlg::confirmComposition);
