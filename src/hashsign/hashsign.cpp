@@ -25,7 +25,7 @@ void put(char **out, const QString &text)
 
 std::optional<QString> fromUtf8(const char *text)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = decoder.decode(QByteArrayView(text, qsizetype(std::strlen(text))));
     if (decoder.hasError())
         return std::nullopt;

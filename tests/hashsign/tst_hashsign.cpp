@@ -222,7 +222,7 @@ void TestHashsign::textOutsideCodePageIsHashedAsQuestionMark()
 {
     installClub();
     const QByteArray folder = QFile::encodeName(store->path());
-    const QByteArray utf8 = QStringLiteral("Łódź").toUtf8();
+    const QByteArray utf8 = QStringLiteral("€ Łódź").toUtf8();
     char *hash = nullptr;
     char *cert = nullptr;
     char *failure = nullptr;
@@ -231,12 +231,10 @@ void TestHashsign::textOutsideCodePageIsHashedAsQuestionMark()
              HASHSIGN_OK);
     const QByteArray signature = QByteArray::fromHex(hash);
     const QString club = certs->certificateFile(QStringLiteral("club"));
-    QVERIFY(certs->verify(club,
-                          "?\xf3"
-                          "d?",
-                          signature));
+    const QByteArray ansi("\x80 ?\xf3"
+                          "d?");
+    QVERIFY(certs->verify(club, ansi, signature));
     QVERIFY(!certs->verify(club, utf8, signature));
-    QVERIFY(!certs->verify(club, QStringLiteral("Łódź").toLatin1(), signature));
     hashsign_free(hash);
     hashsign_free(cert);
     hashsign_free(failure);

@@ -134,20 +134,21 @@ QString CertificatePem(const QByteArray &der)
 
 QByteArray AnsiBytes(const QString &text)
 {
-    const QString upToZero = text.left(text.indexOf(QChar(u'\0')) < 0 ? text.size() : text.indexOf(QChar(u'\0')));
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    const QStringView upToZero = QStringView(text).left(zero < 0 ? text.size() : zero);
+    QStringEncoder whole("windows-1252");
+    const QByteArray encoded = whole.encode(upToZero);
+    if (!whole.hasError())
+        return encoded;
+    // One code point at a time, each with a fresh encoder (an encoder stays in
+    // error once it met a character it lacks); a surrogate pair becomes one "?".
     QByteArray bytes;
     bytes.reserve(upToZero.size());
-    QStringEncoder encoder("windows-1252");
     for (qsizetype i = 0; i < upToZero.size(); ++i) {
-        // One code point at a time, so that a pair of surrogates becomes one "?".
         const qsizetype length = upToZero.at(i).isHighSurrogate() && i + 1 < upToZero.size() ? 2 : 1;
-        const QByteArray encoded = encoder.encode(QStringView(upToZero).mid(i, length));
-        if (encoder.hasError() || encoded.size() != 1) {
-            bytes.append('?');
-            encoder.resetState();
-        } else {
-            bytes.append(encoded);
-        }
+        QStringEncoder single("windows-1252");
+        const QByteArray one = single.encode(upToZero.mid(i, length));
+        bytes.append(single.hasError() || one.size() != 1 ? QByteArray("?") : one);
         i += length - 1;
     }
     return bytes;
