@@ -17,6 +17,11 @@ Prompter &Prompter::current()
     return installedPrompter ? *installedPrompter : console;
 }
 
+std::optional<QString> Prompter::askPassword(const QString &)
+{
+    return std::nullopt;
+}
+
 void Prompter::install(Prompter *prompter)
 {
     installedPrompter = prompter;
@@ -47,4 +52,10 @@ PromptAnswer ConsolePrompter::yesNoCancel(const QString &text)
 {
     writeLine("Vraag (antwoord Annuleren): ", text);
     return PromptAnswer::Cancel;
+}
+
+std::optional<QString> ConsolePrompter::askPassword(const QString &text)
+{
+    writeLine("Vraag (geen antwoord): ", text);
+    return std::nullopt;
 }

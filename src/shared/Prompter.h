@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // Every message, question and choice that logic needs goes through the one
 // installed Prompter. The program installs a message-box prompter; tests
@@ -18,6 +19,9 @@ public:
     virtual void plain(const QString &text) = 0;
     virtual bool confirm(const QString &text) = 0;
     virtual PromptAnswer yesNoCancel(const QString &text) = 0;
+    // Asks for a secret such as a key passphrase, typed without echo; nullopt
+    // when none is given. Gives none unless a prompter can ask.
+    virtual std::optional<QString> askPassword(const QString &text);
 
     // The installed prompter; a console prompter when none was installed.
     static Prompter &current();
@@ -35,4 +39,5 @@ public:
     void plain(const QString &text) override;
     bool confirm(const QString &text) override;
     PromptAnswer yesNoCancel(const QString &text) override;
+    std::optional<QString> askPassword(const QString &text) override;
 };

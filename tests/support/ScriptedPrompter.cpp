@@ -45,6 +45,14 @@ PromptAnswer ScriptedPrompter::yesNoCancel(const QString &text)
     return nextAnswer();
 }
 
+std::optional<QString> ScriptedPrompter::askPassword(const QString &text)
+{
+    shownTexts.append({Kind::Password, text});
+    if (passwords.isEmpty())
+        return std::nullopt;
+    return passwords.takeFirst();
+}
+
 PromptAnswer ScriptedPrompter::nextAnswer()
 {
     return answers.isEmpty() ? PromptAnswer::No : answers.takeFirst();

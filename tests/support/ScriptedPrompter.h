@@ -10,7 +10,7 @@
 class ScriptedPrompter : public Prompter
 {
 public:
-    enum class Kind { Warning, Information, Plain, Confirm, YesNoCancel };
+    enum class Kind { Warning, Information, Plain, Confirm, YesNoCancel, Password };
     struct Shown
     {
         Kind kind;
@@ -21,6 +21,8 @@ public:
     ~ScriptedPrompter() override;
 
     void answer(PromptAnswer answer) { answers.append(answer); }
+    // The next password question gets this text (none when the queue is empty).
+    void answerPassword(const QString &password) { passwords.append(password); }
     const QList<Shown> &shown() const { return shownTexts; }
     QStringList texts() const;
     QString lastText() const { return shownTexts.isEmpty() ? QString() : shownTexts.last().text; }
@@ -31,10 +33,12 @@ public:
     void plain(const QString &text) override;
     bool confirm(const QString &text) override;
     PromptAnswer yesNoCancel(const QString &text) override;
+    std::optional<QString> askPassword(const QString &text) override;
 
 private:
     PromptAnswer nextAnswer();
 
     QList<Shown> shownTexts;
     QList<PromptAnswer> answers;
+    QStringList passwords;
 };

@@ -1,6 +1,8 @@
 #include "MessageBoxPrompter.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace {
@@ -52,4 +54,13 @@ PromptAnswer MessageBoxPrompter::yesNoCancel(const QString &text)
     default:
         return PromptAnswer::Cancel;
     }
+}
+
+std::optional<QString> MessageBoxPrompter::askPassword(const QString &text)
+{
+    bool ok = false;
+    const QString answer = QInputDialog::getText(parentWindow(), title(), text, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return answer;
 }

@@ -11,4 +11,5 @@ public:
     void plain(const QString &text) override;
     bool confirm(const QString &text) override;
     PromptAnswer yesNoCancel(const QString &text) override;
+    std::optional<QString> askPassword(const QString &text) override;
 };
