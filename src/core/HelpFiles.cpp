@@ -32,9 +32,11 @@ QString HelpTopicForContext(int context)
 {
     static const QHash<int, QString> topics = [] {
         QHash<int, QString> table;
-        for (int memberCard : {217, 478, 482, 521, 531, 534, 536, 540, 544, 564, 584, 670, 860})
+        using namespace HelpContext;
+        // The member card, its groups and memo, and the commands of its menus.
+        for (int memberCard : {217, Groups, GroupMembership, MemberCard, 531, 534, 536, 540, 544, 564, 584, 670, Memo})
             table.insert(memberCard, QStringLiteral("lidkaart"));
-        table.insert(151, QStringLiteral("aanmelden"));
+        table.insert(Login, QStringLiteral("aanmelden"));
         for (int window : {592, 593, 594})
             table.insert(window, QStringLiteral("hoofdvenster"));
         return table;

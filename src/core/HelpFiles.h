@@ -15,6 +15,32 @@ QString LocateHelpIndex(const QString &programFolder = QString());
 // ("Inhoud" gives "#inhoud"); the page itself for an empty topic.
 QUrl HelpUrl(const QString &indexPath, const QString &topic = QString());
 
+// The help contexts of the windows: the number each window carries as its
+// "helpContext" property (a command's own context comes from the command
+// table), by which the guide finds the chapter.
+namespace HelpContext {
+inline constexpr int NewPassword = 140;
+inline constexpr int Users = 148;
+inline constexpr int Login = 151;
+inline constexpr int StandardValues = 194;
+inline constexpr int FederationFields = 195;
+inline constexpr int DeleteCancelled = 238;
+inline constexpr int ExtraFields = 389;
+inline constexpr int CodeTables = 456;
+inline constexpr int MemberSelections = 460;
+inline constexpr int OtherSelections = 464;
+inline constexpr int Groups = 478;
+inline constexpr int GroupMembership = 482;
+inline constexpr int AmountCodes = 483;
+inline constexpr int AgeGroups = 484;
+inline constexpr int ApplicationSettings = 516;
+inline constexpr int Backup = 518;
+inline constexpr int Restore = 519;
+inline constexpr int MemberCard = 521;
+inline constexpr int ChangedRecords = 560;
+inline constexpr int Memo = 860;
+} // namespace HelpContext
+
 // The chapter of the user guide for a help context (the number a window or
 // command carries); empty, the start page, when the guide has none for it.
 QString HelpTopicForContext(int context);

@@ -48,7 +48,7 @@ QString periodDefault(TQrxSysteemVar::PeriodKind kind, int period)
 const QString combinatieOla = QStringLiteral("CombinatieOla");
 
 // Decimals are stored with the program's decimal comma, whatever the locale.
-QString decimalText(double number)
+QString layoutNumberText(double number)
 {
     return QString::number(number, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
 }
@@ -187,7 +187,7 @@ QString TQrxSysteemVar::PeriodSetting(PeriodKind kind, int period, const QString
 
 double TQrxSysteemVar::ReadLayoutNumber(const QString &name, double defaultValue) const
 {
-    QString text = GetString(combinatieOla, name, decimalText(defaultValue));
+    QString text = GetString(combinatieOla, name, layoutNumberText(defaultValue));
     if (!NormaliseNumberText(text, false, true))
         return 0;
     return text.toDouble();
@@ -195,7 +195,7 @@ double TQrxSysteemVar::ReadLayoutNumber(const QString &name, double defaultValue
 
 bool TQrxSysteemVar::WriteLayoutNumber(const QString &name, double number)
 {
-    return SetString(combinatieOla, name, decimalText(number));
+    return SetString(combinatieOla, name, layoutNumberText(number));
 }
 
 bool TQrxSysteemVar::ReadLayoutFlag(const QString &name, bool defaultValue) const

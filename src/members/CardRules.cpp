@@ -1,5 +1,7 @@
 #include "CardRules.h"
 
+#include "MemberRecordRules.h"
+
 namespace {
 
 bool isFederationMember(const QVariant &bondslid)
@@ -7,14 +9,20 @@ bool isFederationMember(const QVariant &bondslid)
     return bondslid.isValid() && bondslid.toLongLong() != 0;
 }
 
+bool oldCodeIs(const ChangeCodeInputs &in, int code)
+{
+    return in.oldCode == QString::number(code);
+}
+
 int changeCodeForFederationMember(const ChangeCodeInputs &in)
 {
     if (!in.oldCancelled && in.newCancelled)
-        return in.oldCode == QLatin1String("1") ? -2 : 3;
+        return oldCodeIs(in, ChangeCode::Registration) ? ChangeCode::ChangedNotForFederation
+                                                       : ChangeCode::Deregistration;
     if (in.oldCancelled && !in.newCancelled)
-        return in.oldCode == QLatin1String("3") ? 2 : 1;
-    if (in.oldCode == QLatin1String("0"))
-        return 2;
+        return oldCodeIs(in, ChangeCode::Deregistration) ? ChangeCode::Change : ChangeCode::Registration;
+    if (oldCodeIs(in, ChangeCode::Nothing))
+        return ChangeCode::Change;
     return in.oldCode.toInt();
 }
 
@@ -23,15 +31,17 @@ int changeCodeForFederationMember(const ChangeCodeInputs &in)
 int ComputeChangeCode(const ChangeCodeInputs &in)
 {
     if (in.isNew)
-        return in.newFederation ? 1 : -2;
+        return in.newFederation ? ChangeCode::Registration : ChangeCode::ChangedNotForFederation;
     if (!in.modified)
         return in.oldCode.toInt();
     if (!in.oldFederation && in.newFederation)
-        return in.newCancelled ? -2 : 1;
+        return in.newCancelled ? ChangeCode::ChangedNotForFederation : ChangeCode::Registration;
     if (in.oldFederation && !in.newFederation)
-        return in.oldCode == QLatin1String("1") ? -2 : 3;
+        return oldCodeIs(in, ChangeCode::Registration) ? ChangeCode::ChangedNotForFederation
+                                                       : ChangeCode::Deregistration;
     if (!in.oldFederation && !in.newFederation)
-        return in.oldCode == QLatin1String("3") ? 3 : -2;
+        return oldCodeIs(in, ChangeCode::Deregistration) ? ChangeCode::Deregistration
+                                                         : ChangeCode::ChangedNotForFederation;
     return changeCodeForFederationMember(in);
 }
 
@@ -45,12 +55,12 @@ QString OldChangeCode(bool modified, const QVariant &oldGewijzigd)
 int ComputeFederationStatus(bool kolibri, bool isNew, const QVariant &oldBondslid, const QVariant &newBondslid)
 {
     if (!kolibri)
-        return 1;
+        return FederationStatus::ToSend;
     if (isNew && !isFederationMember(newBondslid))
-        return 0;
+        return FederationStatus::Processed;
     if (!isNew && !isFederationMember(oldBondslid) && !isFederationMember(newBondslid))
-        return 0;
-    return 1;
+        return FederationStatus::Processed;
+    return FederationStatus::ToSend;
 }
 
 QString FederationStatusText(const QVariant &status)
@@ -60,7 +70,7 @@ QString FederationStatusText(const QVariant &status)
     if (!status.isValid() || status.toString().trimmed().isEmpty())
         return QString::fromLatin1(texts[0]);
     const int code = status.toInt();
-    if (code < 0 || code > 5)
+    if (code < FederationStatus::Processed || code > FederationStatus::RefusedNsd)
         return QString();
     return QString::fromLatin1(texts[code]);
 }
@@ -68,7 +78,7 @@ QString FederationStatusText(const QVariant &status)
 bool FederationStatusHasDetails(const QVariant &status)
 {
     const int code = status.toInt();
-    return status.isValid() && (code == 4 || code == 5);
+    return status.isValid() && (code == FederationStatus::RefusedByFederation || code == FederationStatus::RefusedNsd);
 }
 
 int MemberAge(const QDate &birth, const QDate &today)

@@ -31,8 +31,23 @@ int ComputeChangeCode(const ChangeCodeInputs &inputs);
 // is not 0 on a modified row, else "0".
 QString OldChangeCode(bool modified, const QVariant &oldGewijzigd);
 
-// BONDSSTATUS after a save: 1 (to be sent), or 0 when the exchange is on
-// and the member is and was no federation member.
+// BONDSSTATUS: where the member's last change to the federation stands.
+namespace FederationStatus {
+inline constexpr int Processed = 0; // also an empty status
+inline constexpr int ToSend = 1;
+inline constexpr int Sent = 2;
+inline constexpr int InProgress = 3;
+inline constexpr int RefusedByFederation = 4;
+inline constexpr int RefusedNsd = 5;
+// Sent on and not yet answered: a new change had better wait.
+inline bool IsPending(int status)
+{
+    return status >= ToSend && status <= InProgress;
+}
+} // namespace FederationStatus
+
+// BONDSSTATUS after a save: ToSend, or Processed when the exchange is on and
+// the member is and was no federation member.
 int ComputeFederationStatus(bool kolibri, bool isNew, const QVariant &oldBondslid, const QVariant &newBondslid);
 
 // The text of a BONDSSTATUS ("Verwerkt" for an empty status).

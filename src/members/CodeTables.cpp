@@ -5,6 +5,7 @@
 #include "shared/Messages.h"
 #include "shared/NumberRules.h"
 #include "shared/Procedures.h"
+#include "shared/TextRules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -21,20 +22,11 @@ const QStringList groupFields = {QStringLiteral("GROEPSCODE"), QStringLiteral("C
                                  QStringLiteral("TIJDEN"),     QStringLiteral("CONTRIB"),    QStringLiteral("VRIJVELD"),
                                  QStringLiteral("CHECKED")};
 
-// A value as the procedure receives it: amounts as the exact text Firebird
-// reads into a NUMERIC parameter.
-QVariant procedureValue(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>().toString();
-    return value;
-}
-
 QVariantList valuesOf(const ClientDataset &row, const QStringList &fields)
 {
     QVariantList values;
     for (const QString &field : fields)
-        values << procedureValue(row.value(field));
+        values << DatabaseValue(row.value(field));
     return values;
 }
 
@@ -64,15 +56,10 @@ QStringList updateFields(CodeTable table)
     return addFields(table);
 }
 
-bool isBlank(const QVariant &value)
-{
-    return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
-}
-
 // A key must be given; the message names the field by its label.
 bool keyIsGiven(const ClientDataset &row, const QString &keyField)
 {
-    if (!isBlank(row.value(keyField)))
+    if (!IsBlank(row.value(keyField)))
         return true;
     ShowStoredMessage(QStringLiteral("NotEmpty"), row.field(keyField).displayLabel);
     return false;

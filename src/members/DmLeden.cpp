@@ -407,21 +407,21 @@ void TdmLeden::GroupContribution(qint64 recordId, Money &total, QString &codes)
     }
 }
 
-QString TdmLeden::MemberDisplayName(int kind, ClientDataset *members)
+QString TdmLeden::MemberDisplayName(MemberNameStyle style, ClientDataset *members)
 {
     ClientDataset &source = members ? *members : Leden;
     if (!source.isOpen() && &source == &Leden)
         OpenMemberDataset(Leden);
     const auto text = [&](const char *field) { return source.value(QString::fromLatin1(field)).toString(); };
-    return ::MemberDisplayName(kind, text("NAAM"), text("VOORLETTERS"), text("TUSSENVOEGSEL"), text("TITEL"));
+    return ::MemberDisplayName(style, text("NAAM"), text("VOORLETTERS"), text("TUSSENVOEGSEL"), text("TITEL"));
 }
 
-QString TdmLeden::MemberNameById(qint64 recordId, int kind)
+QString TdmLeden::MemberNameById(qint64 recordId, MemberNameStyle style)
 {
     const ProcedureResult result = CallProcedure(connection(), QStringLiteral("SP_LEDEN_GETNAAM"), {recordId});
     if (!result.ok || result.outputs.value(QStringLiteral("VFOUND")).toInt() <= 0)
         return QString();
-    return ::MemberDisplayName(kind, result.outputs.value(QStringLiteral("VNAAM")).toString(),
+    return ::MemberDisplayName(style, result.outputs.value(QStringLiteral("VNAAM")).toString(),
                                result.outputs.value(QStringLiteral("VVOORLETTERS")).toString(),
                                result.outputs.value(QStringLiteral("VTUSSENVOEGSEL")).toString());
 }

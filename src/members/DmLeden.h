@@ -181,8 +181,8 @@ public:
 
     // --- Names and labels -------------------------------------------------------
     void GroupContribution(qint64 recordId, Money &total, QString &codes);
-    QString MemberDisplayName(int kind, ClientDataset *members = nullptr);
-    QString MemberNameById(qint64 recordId, int kind);
+    QString MemberDisplayName(MemberNameStyle style, ClientDataset *members = nullptr);
+    QString MemberNameById(qint64 recordId, MemberNameStyle style);
     QStringList MemberFieldLabels();
     QString FieldNameForLabel(const QString &label);
 

@@ -36,13 +36,6 @@ void putAccountNumber(QVariantHash &values, const QString &number)
         values.insert(QStringLiteral("BankrekeningNummer"), account);
 }
 
-QVariant bindable(const QVariant &value)
-{
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>().toString();
-    return value;
-}
-
 QString failure(const QSqlQuery &query)
 {
     return DatabaseErrorText(query.lastError());
@@ -127,7 +120,7 @@ QVariantHash FederationQueueValues(const MemberRow &member, FederationRequestKin
     values.insert(QStringLiteral("Functie"), QStringLiteral("speler"));
     putAccountNumber(values, member.text(Lid::BGNUMMER));
     for (const MemberFieldDefinition &field : federationFields)
-        putWhenFilled(values, field.name, bindable(member.federation.value(field.name)));
+        putWhenFilled(values, field.name, DatabaseValue(member.federation.value(field.name)));
     return values;
 }
 

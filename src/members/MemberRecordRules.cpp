@@ -51,8 +51,8 @@ bool IsValidEmail(const QString &text)
     return atSigns <= 1;
 }
 
-QString MemberDisplayName(int kind, const QString &naam, const QString &voorletters, const QString &tussenvoegsel,
-                          const QString &titel)
+QString MemberDisplayName(MemberNameStyle style, const QString &naam, const QString &voorletters,
+                          const QString &tussenvoegsel, const QString &titel)
 {
     const auto leftTrimmedWithSpace = [](const QString &text) {
         QString spaced = text.trimmed() + u' ';
@@ -62,13 +62,13 @@ QString MemberDisplayName(int kind, const QString &naam, const QString &voorlett
     };
     const QString name = naam.trimmed();
     QString result;
-    if (kind == 1) {
+    if (style == MemberNameStyle::SurnameFirst) {
         if (name.contains(u','))
             return name;
         result = name + QStringLiteral(", ") + leftTrimmedWithSpace(voorletters) + tussenvoegsel.trimmed();
     } else {
         result = leftTrimmedWithSpace(voorletters) + leftTrimmedWithSpace(tussenvoegsel) + name;
-        if (kind == 3)
+        if (style == MemberNameStyle::WithTitle)
             result.prepend(leftTrimmedWithSpace(titel));
     }
     while (result.endsWith(u' '))

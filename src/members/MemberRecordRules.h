@@ -41,10 +41,14 @@ QVariant HeadFlagToWrite(const QVariant &hoofdbew, bool writeHeadAsUserChoice);
 // , : ; < = > [ \ ] | or DEL, and at most one "@" (none is also accepted).
 bool IsValidEmail(const QString &text);
 
-// Display names of a member. Kind 1 "Jansen, J. van" (a name holding a
-// comma as it is), kind 2 "J. van Jansen", kind 3 "dr. J. van Jansen".
-QString MemberDisplayName(int kind, const QString &naam, const QString &voorletters, const QString &tussenvoegsel,
-                          const QString &titel = QString());
+// How a member's name is shown.
+enum class MemberNameStyle {
+    SurnameFirst = 1,  // "Jansen, J. van" (a name holding a comma as it is)
+    InitialsFirst = 2, // "J. van Jansen"
+    WithTitle = 3,     // "dr. J. van Jansen"
+};
+QString MemberDisplayName(MemberNameStyle style, const QString &naam, const QString &voorletters,
+                          const QString &tussenvoegsel, const QString &titel = QString());
 
 // Every single quote doubled, for text that becomes a literal in a filter.
 QString QuoteSql(const QString &text);

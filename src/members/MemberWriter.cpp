@@ -39,9 +39,7 @@ QVariant sideValue(const MemberFieldDefinition &field, const QVariant &value, bo
 {
     if (isMissing(value))
         return textAsEmpty && field.type == QLatin1String("Text") ? QVariant(QStringLiteral("")) : QVariant();
-    if (value.metaType() == QMetaType::fromType<Money>())
-        return value.value<Money>().toString();
-    return value;
+    return DatabaseValue(value);
 }
 
 // A column's value as the database receives it; an unknown birthday stays

@@ -53,22 +53,16 @@ int hundredthsOf(const QVariant &value)
     return parsed ? int(parsed->cents()) : 0;
 }
 
-// The text Firebird reads into a NUMERIC(15,2) column.
-QString decimalText(int hundredths)
-{
-    return Money::fromCents(hundredths).toString();
-}
-
 QVariantList geometryValues(const EtiketIndeling &geometry)
 {
     return {int(geometry.lanes),
             int(geometry.rows),
-            decimalText(geometry.labelWidth),
-            decimalText(geometry.verticalGap),
-            decimalText(geometry.horizontalGap),
-            decimalText(geometry.labelHeight),
-            decimalText(geometry.leftMargin),
-            decimalText(geometry.topMargin),
+            StoredLengthText(geometry.labelWidth),
+            StoredLengthText(geometry.verticalGap),
+            StoredLengthText(geometry.horizontalGap),
+            StoredLengthText(geometry.labelHeight),
+            StoredLengthText(geometry.leftMargin),
+            StoredLengthText(geometry.topMargin),
             BoolToDb(geometry.landscape)};
 }
 
@@ -401,12 +395,12 @@ bool TdmReport::saveLabelLine(ClientDataset &rows)
                               textValue(rows, QStringLiteral("VELDTYPE")),
                               numberValue(rows, QStringLiteral("BANEN")),
                               numberValue(rows, QStringLiteral("RIJEN")),
-                              decimalText(hundredthsOf(rows.value(QStringLiteral("BAANBREED")))),
-                              decimalText(hundredthsOf(rows.value(QStringLiteral("TUSSENVERT")))),
-                              decimalText(hundredthsOf(rows.value(QStringLiteral("TUSSENHORI")))),
-                              decimalText(hundredthsOf(rows.value(QStringLiteral("RIJHOOGTE")))),
-                              decimalText(hundredthsOf(rows.value(QStringLiteral("LEFTMARGE")))),
-                              decimalText(hundredthsOf(rows.value(QStringLiteral("TOPMARGE")))),
+                              StoredLengthText(hundredthsOf(rows.value(QStringLiteral("BAANBREED")))),
+                              StoredLengthText(hundredthsOf(rows.value(QStringLiteral("TUSSENVERT")))),
+                              StoredLengthText(hundredthsOf(rows.value(QStringLiteral("TUSSENHORI")))),
+                              StoredLengthText(hundredthsOf(rows.value(QStringLiteral("RIJHOOGTE")))),
+                              StoredLengthText(hundredthsOf(rows.value(QStringLiteral("LEFTMARGE")))),
+                              StoredLengthText(hundredthsOf(rows.value(QStringLiteral("TOPMARGE")))),
                               numberValue(rows, QStringLiteral("LANDSCAPE")),
                               numberValue(rows, QStringLiteral("ISBEDRAG")),
                               rows.value(QStringLiteral("ATTRIB"))};

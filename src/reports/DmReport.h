@@ -10,7 +10,8 @@
 class Connection;
 class Transaction;
 
-// The two kinds of user definition; the number is the definition window's mode.
+// The two kinds of user definition; the number is the mode of the command
+// that opens the definition window.
 enum class DefinitionKind { List = 0, Label = 1 };
 
 inline constexpr int ReportNameLength = 30;

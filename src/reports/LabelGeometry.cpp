@@ -1,5 +1,7 @@
 #include "LabelGeometry.h"
 
+#include "shared/Money.h"
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QRectF>
@@ -135,6 +137,11 @@ QString CentimetreText(int hundredths)
         .arg(hundredths < 0 ? QStringLiteral("-") : QString())
         .arg(whole / 100)
         .arg(whole % 100, 2, 10, QLatin1Char('0'));
+}
+
+QString StoredLengthText(int hundredths)
+{
+    return Money::fromCents(hundredths).toString();
 }
 
 int HundredthsFromCentimetres(double centimetres)

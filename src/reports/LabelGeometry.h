@@ -79,6 +79,9 @@ QString OutsidePrintableQuestion(const QStringList &sides);
 
 // "21,00": a length in hundredths of a cm as the user reads it.
 QString CentimetreText(int hundredths);
+// A length in hundredths of a cm as the NUMERIC(15,2) columns of a label
+// definition hold it: "21.00".
+QString StoredLengthText(int hundredths);
 // Hundredths of a cm from a length in cm, rounded to the nearest.
 int HundredthsFromCentimetres(double centimetres);
 

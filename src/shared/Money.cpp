@@ -110,6 +110,20 @@ QString FormatAmount(const QVariant &value)
     return amount ? amount->toDisplayString() : text;
 }
 
+QVariant DatabaseValue(const QVariant &value)
+{
+    if (value.metaType() == QMetaType::fromType<Money>())
+        return value.value<Money>().toString();
+    return value;
+}
+
+QString AmountEditText(const QVariant &value)
+{
+    if (value.metaType() != QMetaType::fromType<Money>())
+        return QString();
+    return value.value<Money>().toString().replace(u'.', NumberFormat::decimalSeparator);
+}
+
 Money RoundTo2(double value)
 {
     if (!std::isfinite(value))

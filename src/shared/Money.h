@@ -65,6 +65,15 @@ Q_DECLARE_METATYPE(Money)
 // whole number or a floating value (rounded as RoundTo2 does).
 QString FormatAmount(const QVariant &value);
 
+// A value as a statement or procedure parameter receives it: a Money as the
+// exact text Firebird reads into a NUMERIC parameter ("1234.56"), any other
+// value as it is.
+QVariant DatabaseValue(const QVariant &value);
+
+// An amount as it is typed in an edit: "1234,50", the decimal comma and no
+// thousands separator; empty for a value that holds no Money.
+QString AmountEditText(const QVariant &value);
+
 // The value rounded to cents, a half to the even neighbour. The double is
 // taken as the shortest decimal that reads back as the same double, so 2.675
 // counts as 2.675 and becomes 2.68. A value that is not finite or lies outside

@@ -2,6 +2,8 @@
 
 #include "Messages.h"
 
+#include <QVariant>
+
 bool NotEmpty(const QString &text, const QString &fieldName)
 {
     if (!text.trimmed().isEmpty())
@@ -39,4 +41,9 @@ QString RemoveHotkey(const QString &text)
     if (ampersand >= 0)
         result.remove(ampersand, 1);
     return result;
+}
+
+bool IsBlank(const QVariant &value)
+{
+    return !value.isValid() || value.isNull() || value.toString().trimmed().isEmpty();
 }

@@ -2,7 +2,12 @@
 
 #include <QString>
 
+class QVariant;
+
 // Blank means empty after trimming spaces.
+
+// True for a missing value (invalid or null) and for blank text.
+bool IsBlank(const QVariant &value);
 
 // True when the text is not blank; otherwise shows "NotEmpty" with the
 // field name and returns false.

@@ -459,7 +459,7 @@ void TestMainWindow::commandTableIsComplete()
 
 void TestMainWindow::menuTrees_data()
 {
-    QTest::addColumn<int>("bar");
+    QTest::addColumn<MenuBarKind>("bar");
     QTest::addColumn<bool>("kolibri");
     QTest::addColumn<bool>("bookkeeping");
     QTest::addColumn<bool>("vat");
@@ -471,7 +471,7 @@ void TestMainWindow::menuTrees_data()
             for (const bool vat : {false, true}) {
                 QString on = QString(kolibri ? "K" : "") + (bookkeeping ? "B" : "") + (vat ? "V" : "");
                 QTest::addRow("main, kolibri %d, bookkeeping %d, vat %d", kolibri, bookkeeping, vat)
-                    << 0 << kolibri << bookkeeping << vat << false << expectedMenu(mainBarTree, on);
+                    << MenuBarKind::Main << kolibri << bookkeeping << vat << false << expectedMenu(mainBarTree, on);
             }
         }
     }
@@ -479,16 +479,16 @@ void TestMainWindow::menuTrees_data()
         for (const bool plugin : {false, true}) {
             QString on = QString(kolibri ? "K" : "") + (plugin ? "D" : "");
             QTest::addRow("member card, kolibri %d, plug-in %d", kolibri, plugin)
-                << 1 << kolibri << true << true << plugin << expectedMenu(memberCardBarTree, on);
+                << MenuBarKind::MemberCard << kolibri << true << true << plugin << expectedMenu(memberCardBarTree, on);
         }
     }
     QTest::newRow("member card in history, kolibri")
-        << 2 << true << true << true << true << expectedMenu(historyBarTree, "KBVD");
+        << MenuBarKind::MemberHistory << true << true << true << true << expectedMenu(historyBarTree, "KBVD");
 }
 
 void TestMainWindow::menuTrees()
 {
-    QFETCH(int, bar);
+    QFETCH(MenuBarKind, bar);
     QFETCH(bool, kolibri);
     QFETCH(bool, bookkeeping);
     QFETCH(bool, vat);
@@ -528,7 +528,7 @@ void TestMainWindow::switchesApplyWithoutRestart()
     fixture.commands.UpdateFederationVisibility();
     QVERIFY(SysVars().SetBool("Basis", "Boekhouding", true));
     fixture.commands.UpdateBookkeepingVisibility();
-    mainForm.BuildMenu(0);
+    mainForm.BuildMenu(MenuBarKind::Main);
     menu = menuText(mainForm.menuBar()->actions());
     QVERIFY(menu.contains("\n  &Kolibri\n"));
     QVERIFY(menu.contains("\n  &Kolibri info...\n"));
@@ -634,7 +634,7 @@ void TestMainWindow::commandMayRebuildTheMenuItRunsFrom()
     int runs = 0;
     fixture.commands.setHandler("CreateBasisinstellingen", [&](const CommandInfo &) {
         ++runs;
-        mainForm.BuildMenu(0);
+        mainForm.BuildMenu(MenuBarKind::Main);
     });
     const QString before = menuText(mainForm.menuBar()->actions());
     QMenu *main = mainForm.menuBar()->actions().at(0)->menu<QMenu *>();

@@ -375,23 +375,26 @@ void TestCodeTables::groupsInUseFollowsTheGroupTable()
 
 void TestCodeTables::maintenanceDialogModes_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<TMultInstDlg::Tables>("tables");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("tabs");
     QTest::addColumn<bool>("tabsShown");
-    QTest::newRow("age groups") << 0 << "Leeftijdsgroepen" << QStringList{"Leeftijdsgroepen"} << false;
-    QTest::newRow("amount codes") << 1 << "Bedragcodes" << QStringList{"Bedragcodes"} << false;
-    QTest::newRow("tables") << 2 << "Instellingen" << QStringList{"Titulatuur", "Categorieën", "Postcodetabel"} << true;
+    QTest::newRow("age groups") << TMultInstDlg::Tables::AgeGroups << "Leeftijdsgroepen"
+                                << QStringList{"Leeftijdsgroepen"} << false;
+    QTest::newRow("amount codes") << TMultInstDlg::Tables::AmountCodes << "Bedragcodes" << QStringList{"Bedragcodes"}
+                                  << false;
+    QTest::newRow("tables") << TMultInstDlg::Tables::General << "Instellingen"
+                            << QStringList{"Titulatuur", "Categorieën", "Postcodetabel"} << true;
 }
 
 void TestCodeTables::maintenanceDialogModes()
 {
-    QFETCH(int, mode);
+    QFETCH(TMultInstDlg::Tables, tables);
     QFETCH(QString, caption);
     QFETCH(QStringList, tabs);
     QFETCH(bool, tabsShown);
     MemberFixture club;
-    TMultInstDlg dialog(mode, club.data);
+    TMultInstDlg dialog(tables, club.data);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), caption);
     QStringList titles;
@@ -414,7 +417,7 @@ void TestCodeTables::maintenanceDialogModes()
 void TestCodeTables::maintenanceDialogAddsChangesAndDeletes()
 {
     MemberFixture club;
-    TMultInstDlg dialog(1, club.data);
+    TMultInstDlg dialog(TMultInstDlg::Tables::AmountCodes, club.data);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
@@ -447,31 +450,35 @@ void TestCodeTables::maintenanceDialogAddsChangesAndDeletes()
 
 void TestCodeTables::maintenanceDialogAsksBeforeDeleting_data()
 {
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<TMultInstDlg::Tables>("tables");
     QTest::addColumn<int>("table");
     QTest::addColumn<QString>("insert");
     QTest::addColumn<QString>("question");
     const QString members = "Bij verwijderen wordt het geselecteerde item ook bij alle leden verwijderd!\n"
                             "Werkelijk verwijderen?";
-    QTest::newRow("title") << 2 << int(CodeTable::Titels) << "INSERT INTO TITELS VALUES ('dr.')" << members;
-    QTest::newRow("category") << 2 << int(CodeTable::Cats) << "INSERT INTO CATEGORIEEN VALUES ('A')" << members;
-    QTest::newRow("postcode") << 2 << int(CodeTable::PCTabel) << "INSERT INTO PCTABEL VALUES (1099, 'A')"
+    QTest::newRow("title") << TMultInstDlg::Tables::General << int(CodeTable::Titels)
+                           << "INSERT INTO TITELS VALUES ('dr.')" << members;
+    QTest::newRow("category") << TMultInstDlg::Tables::General << int(CodeTable::Cats)
+                              << "INSERT INTO CATEGORIEEN VALUES ('A')" << members;
+    QTest::newRow("postcode") << TMultInstDlg::Tables::General << int(CodeTable::PCTabel)
+                              << "INSERT INTO PCTABEL VALUES (1099, 'A')"
                               << "Werkelijk verwijderen?";
-    QTest::newRow("amount code") << 1 << int(CodeTable::BedragCode) << "INSERT INTO BEDRAGCODES VALUES ('A', 1, 1)"
-                                 << members;
-    QTest::newRow("age group") << 0 << int(CodeTable::LftGroep) << "INSERT INTO LEEFTIJDGROEP VALUES (5, 1, 1)"
+    QTest::newRow("amount code") << TMultInstDlg::Tables::AmountCodes << int(CodeTable::BedragCode)
+                                 << "INSERT INTO BEDRAGCODES VALUES ('A', 1, 1)" << members;
+    QTest::newRow("age group") << TMultInstDlg::Tables::AgeGroups << int(CodeTable::LftGroep)
+                               << "INSERT INTO LEEFTIJDGROEP VALUES (5, 1, 1)"
                                << "Werkelijk verwijderen?";
 }
 
 void TestCodeTables::maintenanceDialogAsksBeforeDeleting()
 {
-    QFETCH(int, mode);
+    QFETCH(TMultInstDlg::Tables, tables);
     QFETCH(int, table);
     QFETCH(QString, insert);
     QFETCH(QString, question);
     MemberFixture club;
     QVERIFY(club.run(insert));
-    TMultInstDlg dialog(mode, club.data);
+    TMultInstDlg dialog(tables, club.data);
     dialog.show();
     QVERIFY(dialog.showTable(CodeTable(table)));
     club.prompter.answer(PromptAnswer::No);
@@ -484,7 +491,7 @@ void TestCodeTables::maintenanceDialogStaysInEditOnFailure()
 {
     MemberFixture club;
     QVERIFY(club.run("INSERT INTO TITELS VALUES ('dr.')"));
-    TMultInstDlg dialog(2, club.data);
+    TMultInstDlg dialog(TMultInstDlg::Tables::General, club.data);
     dialog.show();
     QTest::mouseClick(dialog.addButton(), Qt::LeftButton);
     type(dialog.edits(CodeTable::Titels).first(), "dr.");
@@ -512,7 +519,7 @@ void TestCodeTables::emptyOrNegativeAgeKeepsTheFocus()
     QFETCH(QString, age);
     QFETCH(QString, argument);
     MemberFixture club;
-    TMultInstDlg dialog(0, club.data);
+    TMultInstDlg dialog(TMultInstDlg::Tables::AgeGroups, club.data);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QTest::mouseClick(dialog.addButton(), Qt::LeftButton);

@@ -647,9 +647,10 @@ private slots:
         MemberFixture club;
         const qint64 id =
             club.add({{"NAAM", "Berg"}, {"VOORLETTERS", "J."}, {"TUSSENVOEGSEL", "van den"}, {"TITEL", "dr."}});
-        QCOMPARE(club.data.MemberNameById(id, 2), QString("J. van den Berg"));
-        QCOMPARE(club.data.MemberNameById(id + 1, 2), QString());
-        QCOMPARE(club.data.MemberDisplayName(3, &club.data.MutatieLeden), QString("dr. J. van den Berg"));
+        QCOMPARE(club.data.MemberNameById(id, MemberNameStyle::InitialsFirst), QString("J. van den Berg"));
+        QCOMPARE(club.data.MemberNameById(id + 1, MemberNameStyle::InitialsFirst), QString());
+        QCOMPARE(club.data.MemberDisplayName(MemberNameStyle::WithTitle, &club.data.MutatieLeden),
+                 QString("dr. J. van den Berg"));
         QVERIFY(club.data.OpenMemberDataset(club.data.Leden));
         QCOMPARE(club.data.FieldNameForLabel("geb. DATUM"), QString("GEBOREN"));
 

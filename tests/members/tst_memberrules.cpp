@@ -128,43 +128,43 @@ private slots:
 
     void displayName_data()
     {
-        QTest::addColumn<int>("kind");
+        QTest::addColumn<MemberNameStyle>("style");
         QTest::addColumn<QString>("naam");
         QTest::addColumn<QString>("voorletters");
         QTest::addColumn<QString>("tussenvoegsel");
         QTest::addColumn<QString>("titel");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("1 full") << 1 << "Jansen"
+        QTest::newRow("1 full") << MemberNameStyle::SurnameFirst << "Jansen"
                                 << "J."
                                 << "van"
                                 << "dr."
                                 << "Jansen, J. van";
-        QTest::newRow("2 full") << 2 << "Jansen"
+        QTest::newRow("2 full") << MemberNameStyle::InitialsFirst << "Jansen"
                                 << "J."
                                 << "van"
                                 << "dr."
                                 << "J. van Jansen";
-        QTest::newRow("3 full") << 3 << "Jansen"
+        QTest::newRow("3 full") << MemberNameStyle::WithTitle << "Jansen"
                                 << "J."
                                 << "van"
                                 << "dr."
                                 << "dr. J. van Jansen";
-        QTest::newRow("1 with comma in name") << 1 << "Jansen, Piet"
+        QTest::newRow("1 with comma in name") << MemberNameStyle::SurnameFirst << "Jansen, Piet"
                                               << "J."
                                               << "van"
                                               << ""
                                               << "Jansen, Piet";
-        QTest::newRow("1 without initials") << 1 << "Jansen"
+        QTest::newRow("1 without initials") << MemberNameStyle::SurnameFirst << "Jansen"
                                             << ""
                                             << "van"
                                             << ""
                                             << "Jansen, van";
-        QTest::newRow("2 without prefix") << 2 << "Bakker"
+        QTest::newRow("2 without prefix") << MemberNameStyle::InitialsFirst << "Bakker"
                                           << "A.M."
                                           << ""
                                           << ""
                                           << "A.M. Bakker";
-        QTest::newRow("3 without title") << 3 << " Bakker "
+        QTest::newRow("3 without title") << MemberNameStyle::WithTitle << " Bakker "
                                          << " A. "
                                          << ""
                                          << ""
@@ -172,13 +172,13 @@ private slots:
     }
     void displayName()
     {
-        QFETCH(int, kind);
+        QFETCH(MemberNameStyle, style);
         QFETCH(QString, naam);
         QFETCH(QString, voorletters);
         QFETCH(QString, tussenvoegsel);
         QFETCH(QString, titel);
         QFETCH(QString, shown);
-        QCOMPARE(MemberDisplayName(kind, naam, voorletters, tussenvoegsel, titel), shown);
+        QCOMPARE(MemberDisplayName(style, naam, voorletters, tussenvoegsel, titel), shown);
     }
 
     void queryTexts()

@@ -176,7 +176,7 @@ void TestReportWindows::listDefinitionIsMadeLineByLine()
     TestDatabase db;
     ScriptedPrompter prompter;
     NameDialogDriver names;
-    TInstRepDlg dialog(0);
+    TInstRepDlg dialog(DefinitionKind::List);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QString("Instellen ledenlijsten"));
     QCOMPARE(dialog.currentPage(), int(TInstRepDlg::DefinitionsPage));
@@ -242,7 +242,7 @@ void TestReportWindows::refusedLineStaysInEdit()
     QVERIFY(ExecuteProcValues("SP_LIJSTEN_ADD", {"LEDEN", 1, "Teller", 4, "Teller", "GetTeller()", "N", 0, 0, {}}));
     QVERIFY(
         ExecuteProcValues("SP_LIJSTEN_ADD", {"LEDEN", 2, "Adres", 35, "Adres", "FormatVeld(\"D\")", "C", 0, 0, {}}));
-    TInstRepDlg dialog(0);
+    TInstRepDlg dialog(DefinitionKind::List);
     dialog.show();
     selectDefinition(dialog, "LEDEN");
     click(dialog.editDefinitionButton());
@@ -273,7 +273,7 @@ void TestReportWindows::definitionsAreCopiedAndDeleted()
     NameDialogDriver names;
     QVERIFY(addLabelLine("O'BRIEN", 1, 1, "FormatVeld(\"B\")", 35));
     QVERIFY(addLabelLine("O'BRIEN", 2, 2, "FormatVeld(\"D\")", 35));
-    TInstRepDlg dialog(1);
+    TInstRepDlg dialog(DefinitionKind::Label);
     dialog.show();
     QCOMPARE(dialog.windowTitle(), QString("Instellen etiketten"));
     selectDefinition(dialog, "O'BRIEN");
@@ -304,7 +304,7 @@ void TestReportWindows::labelDefinitionKeepsTheKixRules()
     TestDatabase db;
     ScriptedPrompter prompter;
     NameDialogDriver names;
-    TInstRepDlg dialog(1);
+    TInstRepDlg dialog(DefinitionKind::Label);
     dialog.show();
     names.add("adres");
     click(dialog.addDefinitionButton());
@@ -361,7 +361,7 @@ void TestReportWindows::sheetPageChecksAndStoresTheGeometry()
     });
     QVERIFY(addLabelLine("ADRES", 1, 1, "FormatVeld(\"B\")", 35));
     QVERIFY(addLabelLine("ADRES", 2, 2, "FormatVeld(\"D\")", 35));
-    TInstRepDlg dialog(1);
+    TInstRepDlg dialog(DefinitionKind::Label);
     dialog.show();
     selectDefinition(dialog, "ADRES");
     click(dialog.editDefinitionButton());

@@ -1,6 +1,7 @@
 #include "AppInstellingen.h"
 
 #include "core/DmSysteem.h"
+#include "core/HelpFiles.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/DatasetNavigator.h"
@@ -33,7 +34,7 @@ TfrmAppInstellingen::TfrmAppInstellingen(QWidget *parent)
     setObjectName(QStringLiteral("frmAppInstellingen"));
     setWindowTitle(QStringLiteral("Applicatie-instellingen"));
     setFixedSize(688, 459);
-    setProperty("helpContext", 516);
+    setProperty("helpContext", HelpContext::ApplicationSettings);
 
     dataset.open();
     dmSysteem()->settingsChanged = false;

@@ -3,6 +3,7 @@
 #include "LoginPages.h"
 #include "core/DmGebruikers.h"
 #include "core/DmToegang.h"
+#include "core/HelpFiles.h"
 #include "core/UserAccounts.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/MarkColumnDelegate.h"
@@ -52,7 +53,7 @@ TGebruikersDlg::TGebruikersDlg(TdmGebruikers &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("GebruikersDlg"));
     setWindowTitle(QStringLiteral("Gebruikersbeheer"));
-    setProperty("helpContext", 148);
+    setProperty("helpContext", HelpContext::Users);
 
     if (!data.OpenManagementData())
         Prompter::current().plain(QStringLiteral("De gebruikersgegevens konden niet worden gelezen.\n") +

@@ -1,5 +1,6 @@
 #include "LoginPages.h"
 
+#include "core/HelpFiles.h"
 #include "shared/Messages.h"
 #include "shared/ui/WidgetKit.h"
 
@@ -9,7 +10,7 @@
 #include <QVBoxLayout>
 
 TLoginPage::TLoginPage(QWidget *parent)
-    : TUserDlgPage(Caption, 151, parent)
+    : TUserDlgPage(Caption, HelpContext::Login, parent)
     , edtNaam(MakeUpperCaseEdit(QStringLiteral("edtNaam"), LoginTextLength, EchoText::Shown, this))
     , edtWachtwoord(MakeUpperCaseEdit(QStringLiteral("edtWachtwoord"), LoginTextLength, EchoText::Masked, this))
 {
@@ -24,7 +25,7 @@ QWidget *TLoginPage::initialFocus() const
 }
 
 TNewPasswordPage::TNewPasswordPage(QWidget *parent)
-    : TUserDlgPage(Caption, 140, parent)
+    : TUserDlgPage(Caption, HelpContext::NewPassword, parent)
     , edtWachtwoord(MakeUpperCaseEdit(QStringLiteral("edtNieuwWachtwoord"), LoginTextLength, EchoText::Masked, this))
 {
     auto *text =
@@ -46,7 +47,7 @@ void TNewPasswordPage::pageShown()
 }
 
 TSetPasswordPage::TSetPasswordPage(QWidget *parent)
-    : TUserDlgPage(Caption, 148, parent)
+    : TUserDlgPage(Caption, HelpContext::Users, parent)
     , lblGebruiker(new QLabel(this))
     , edtWachtwoord(MakeUpperCaseEdit(QStringLiteral("edtWachtwoord"), LoginTextLength, EchoText::Masked, this))
     , edtControle(MakeUpperCaseEdit(QStringLiteral("edtControle"), LoginTextLength, EchoText::Masked, this))

@@ -77,7 +77,7 @@ TMainForm::TMainForm(CommandManager &commands, QWidget *parent)
     showClubData();
     instance = this;
     WireCoreCommands(commandSet, *this);
-    BuildMenu(0);
+    BuildMenu(MenuBarKind::Main);
 }
 
 TMainForm::~TMainForm()
@@ -137,9 +137,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::BuildMenu(int barIndex)
+void TMainForm::BuildMenu(MenuBarKind kind)
 {
-    bar = barIndex == 1 ? MenuBarKind::MemberCard : barIndex == 2 ? MenuBarKind::MemberHistory : MenuBarKind::Main;
+    bar = kind;
     ::BuildMenu(menuBar(), commandSet, bar, programFolder);
 }
 

@@ -26,7 +26,7 @@ public:
 
     // Rebuilds the menu from bar 0 (main window), 1 (member card) or 2 (member
     // card in history mode); any other number gives bar 0.
-    void BuildMenu(int bar);
+    void BuildMenu(MenuBarKind kind);
     MenuBarKind currentBar() const { return bar; }
 
     // Where the federation plug-in is looked for; the program's folder unless set.

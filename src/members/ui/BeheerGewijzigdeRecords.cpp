@@ -1,5 +1,6 @@
 #include "BeheerGewijzigdeRecords.h"
 
+#include "core/HelpFiles.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
@@ -16,7 +17,7 @@ TfrmBeheerGewijzigdeRecords::TfrmBeheerGewijzigdeRecords(TdmLeden &data, QWidget
 {
     setObjectName(QStringLiteral("frmBeheerGewijzigdeRecords"));
     setWindowTitle(QStringLiteral("Beheer gewijzigde records"));
-    setProperty("helpContext", 560);
+    setProperty("helpContext", HelpContext::ChangedRecords);
 
     btnAanmaken =
         MakeButton(QStringLiteral("btnAanmaken"), QStringLiteral("Bestand met gewijzigde records aanmaken"), this);

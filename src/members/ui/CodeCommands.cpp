@@ -16,7 +16,7 @@ void WireCodeCommands(CommandManager &commands, TMainForm &mainForm)
             continue;
         commands.setHandler(command.name, [&mainForm](const CommandInfo &chosen) {
             if (TdmLeden *members = dmLeden()) {
-                TMultInstDlg dialog(chosen.mode, *members, &mainForm);
+                TMultInstDlg dialog(static_cast<TMultInstDlg::Tables>(chosen.mode), *members, &mainForm);
                 ExecCommandDialog(dialog, chosen);
             }
         });

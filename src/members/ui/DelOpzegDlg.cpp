@@ -1,5 +1,6 @@
 #include "DelOpzegDlg.h"
 
+#include "core/HelpFiles.h"
 #include "members/DmLeden.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
@@ -29,7 +30,7 @@ TDelOpzegDlg::TDelOpzegDlg(TdmLeden &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("DelOpzegDlg"));
     setWindowTitle(QStringLiteral("Verwijderen van opzeggingen"));
-    setProperty("helpContext", 238);
+    setProperty("helpContext", HelpContext::DeleteCancelled);
 
     lblDatum = new QLabel(dateLabel, this);
     edtDatum = new QLineEdit(DateToText(Today()), this);

@@ -1,5 +1,6 @@
 #include "GroepenDlg.h"
 
+#include "core/HelpFiles.h"
 #include "data/DatasetHelpers.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
@@ -7,6 +8,7 @@
 #include "members/CodeTables.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
+#include "shared/Money.h"
 #include "shared/Procedures.h"
 #include "shared/ui/WidgetKit.h"
 
@@ -60,13 +62,6 @@ FieldList membershipFields()
     return {code, checked};
 }
 
-QString amountEditText(const QVariant &value)
-{
-    if (value.metaType() != QMetaType::fromType<Money>())
-        return QString();
-    return value.value<Money>().toString().replace(u'.', u',');
-}
-
 } // namespace
 
 TGroepenDlg::TGroepenDlg(TdmLeden &data, QWidget *parent)
@@ -76,7 +71,7 @@ TGroepenDlg::TGroepenDlg(TdmLeden &data, QWidget *parent)
     , memberships(QStringLiteral("Groepstoewijzing"))
 {
     setObjectName(QStringLiteral("GroepenDlg"));
-    setProperty("helpContext", 478);
+    setProperty("helpContext", HelpContext::Groups);
     if (!groups.isOpen() && !groups.open())
         Prompter::current().plain(QStringLiteral("De groepen konden niet worden gelezen.\n") + groups.lastError());
     groups.setIndexFieldNames(codeField);
@@ -368,7 +363,7 @@ bool TGroepenDlg::ShowGroupDetails(const QString &code)
 {
     if (!groups.locate(codeField, {code.trimmed()}, {true, false}))
         return false;
-    setProperty("helpContext", 482);
+    setProperty("helpContext", HelpContext::GroupMembership);
     showDetails();
     return true;
 }
@@ -388,7 +383,7 @@ void TGroepenDlg::fillDetails()
     lblGroep->setText(groups.value(codeField).toString().trimmed());
     for (const DetailField &field : std::as_const(details)) {
         const QVariant value = groups.value(field.field);
-        field.edit->setText(field.field == QLatin1String("CONTRIB") ? amountEditText(value)
+        field.edit->setText(field.field == QLatin1String("CONTRIB") ? AmountEditText(value)
                                                                     : value.toString().trimmed());
     }
 }
@@ -496,7 +491,7 @@ bool TGroepenDlg::EditMemberGroups(TdmLeden &data, qint64 recordId, const QStrin
     if (!connection)
         return false;
     TGroepenDlg dialog(data, parent);
-    dialog.setProperty("helpContext", 478);
+    dialog.setProperty("helpContext", HelpContext::Groups);
     dialog.EditMemberships(memberName, ReadGroupMemberships(*connection, recordId));
     if (dialog.exec() != QDialog::Accepted || !dialog.MembershipChanged())
         return false;

@@ -2,8 +2,8 @@
 #include "LedenSchermSupport.h"
 
 #include "AccountHolderPages.h"
-#include "FraFind.h"
 #include "FindMemberOrder.h"
+#include "FraFind.h"
 #include "GroepenDlg.h"
 #include "data/ui/DBCodeComboBox.h"
 #include "data/ui/DBMultiSelect.h"
@@ -13,6 +13,7 @@
 
 #include "core/CommandManager.h"
 #include "core/DmToegang.h"
+#include "core/HelpFiles.h"
 #include "core/QrxSysteemVar.h"
 #include "core/ui/FormPlace.h"
 #include "core/ui/MainForm.h"
@@ -55,7 +56,7 @@ TLedenScherm::TLedenScherm(TdmLeden &data, QWidget *parent)
 {
     openCard = this;
     setObjectName(QStringLiteral("TLedenScherm"));
-    setProperty("helpContext", 521);
+    setProperty("helpContext", HelpContext::MemberCard);
     setAttribute(Qt::WA_DeleteOnClose);
     postcodeCheck = SysVars().PostcodeCheckOn();
     // The stored data is repaired before the card reads it.
@@ -117,7 +118,7 @@ bool TLedenScherm::isEditing() const
 void TLedenScherm::loadCard()
 {
     if (MainForm())
-        MainForm()->BuildMenu(history ? 2 : 1);
+        MainForm()->BuildMenu(history ? MenuBarKind::MemberHistory : MenuBarKind::MemberCard);
     if (isEditing() && !data.PostMember(members(), MemberSaveOptions()))
         members().cancel();
     members().close();
@@ -223,7 +224,8 @@ void TLedenScherm::showRecord()
 void TLedenScherm::editGroups()
 {
     const qint64 recordId = members().value(QStringLiteral("RECORD_ID")).toLongLong();
-    if (!TGroepenDlg::EditMemberGroups(data, recordId, data.MemberDisplayName(0, &members()), this))
+    if (!TGroepenDlg::EditMemberGroups(data, recordId,
+                                       data.MemberDisplayName(MemberNameStyle::InitialsFirst, &members()), this))
         return;
     reloadGroups();
     updateContribution();
@@ -272,8 +274,8 @@ void TLedenScherm::updateFederationGroup()
     const bool kolibri = Ini().bond.kolibri;
     const bool ticked = chkBondslid->isChecked();
     const QVariant status = members().value(QStringLiteral("BONDSSTATUS"));
-    const bool filledNumber = !isBlank(members().value(QStringLiteral("BONDSNUMMER")));
-    const bool filledStatus = !isBlank(status) && status.toInt() != 0;
+    const bool filledNumber = !IsBlank(members().value(QStringLiteral("BONDSNUMMER")));
+    const bool filledStatus = !IsBlank(status) && status.toInt() != 0;
     grpBond->setVisible(kolibri && (ticked || filledNumber || filledStatus));
     grpBond->setEnabled(ticked && !(history && isEditing()));
     lblBondsstatus->setText(FederationStatusText(status));
@@ -318,7 +320,7 @@ void TLedenScherm::updateButtons()
     btnDetails->setEnabled(browsing && data.GroepenPerLid.isOpen() && !data.GroepenPerLid.isEmpty());
     btnWijzigGroepen->setEnabled(browsing && filled && !history && !locked &&
                                  hasRight(QStringLiteral("Leden wijzigen")));
-    const bool hasMemo = filled && !isBlank(rows.value(QStringLiteral("MEMO")));
+    const bool hasMemo = filled && !IsBlank(rows.value(QStringLiteral("MEMO")));
     btnMemo->setText(hasMemo ? QStringLiteral("!") : QStringLiteral("Memo"));
     btnMemo->setStyleSheet(hasMemo ? QStringLiteral("color: red; font-family: Arial; font-size: 14pt;") : QString());
     QString counter = QStringLiteral("%1/%2").arg(filled ? rows.position() + 1 : 0).arg(rows.recordCount());
@@ -328,7 +330,7 @@ void TLedenScherm::updateButtons()
     if (editing)
         edLand->setEnabled(!IsValidPostcode(edPostcode->text()));
     else
-        edLand->setEnabled(!isBlank(rows.value(QStringLiteral("LAND"))));
+        edLand->setEnabled(!IsBlank(rows.value(QStringLiteral("LAND"))));
     if (postcodeCheck && !editing)
         edLand->setEnabled(false);
     const bool historyEdit = history && editing;
@@ -390,7 +392,7 @@ bool TLedenScherm::Wijzigen()
     if (!rows.isOpen() || rows.isEmpty() || isEditing())
         return false;
     const int status = rows.value(field("BONDSSTATUS")).toInt();
-    if (Ini().vereniging.bondsLid && Ini().bond.kolibri && status >= 1 && status <= 3 &&
+    if (Ini().vereniging.bondsLid && Ini().bond.kolibri && FederationStatus::IsPending(status) &&
         !Prompter::current().confirm(QStringLiteral("Vorige wijziging is nog niet verwerkt door de bond.\n"
                                                     "Het wordt afgeraden om nu wijzigingen aan te brengen.\n"
                                                     "Wilt u toch doorgaan met wijzigen van dit lid?")))
@@ -407,12 +409,12 @@ bool TLedenScherm::Toevoegen()
     if (history || isEditing() || !rows.isOpen() || !rows.insert())
         return false;
     rows.setValue(field("GEMERKT"), 0);
-    rows.setValue(field("GEWIJZIGD"), -1);
+    rows.setValue(field("GEWIJZIGD"), ChangeCode::Changed);
     rows.setValue(field("HISTORIE"), 0);
     rows.setValue(field("HOOFDBEW"), 0);
     rows.setValue(field("MEDEBEW"), 0);
     rows.setValue(field("BONDSLID"), Ini().vereniging.bondsLid ? -1 : 0);
-    rows.setValue(field("BONDSSTATUS"), 0);
+    rows.setValue(field("BONDSSTATUS"), FederationStatus::Processed);
     showRecord();
     startEdit();
     return true;
@@ -458,12 +460,12 @@ bool TLedenScherm::checkRecord()
 {
     ClientDataset &rows = members();
     const bool federation = isSet(rows.value(field("BONDSLID")));
-    bool complete = !isBlank(rows.value(Naam)) && !isBlank(rows.value(field("STRAAT"))) &&
-                    !isBlank(rows.value(field("POSTCODE"))) && !isBlank(rows.value(field("PLAATS"))) &&
-                    rows.value(field("HUISNUMMER")).toLongLong() >= 1 && !isBlank(rows.value(field("LIDNR")));
+    bool complete = !IsBlank(rows.value(Naam)) && !IsBlank(rows.value(field("STRAAT"))) &&
+                    !IsBlank(rows.value(field("POSTCODE"))) && !IsBlank(rows.value(field("PLAATS"))) &&
+                    rows.value(field("HUISNUMMER")).toLongLong() >= 1 && !IsBlank(rows.value(field("LIDNR")));
     if (complete && federation) {
         const QString sex = rows.value(field("GESLACHT")).toString();
-        complete = !isBlank(rows.value(field("VOORLETTERS"))) && rows.value(field("GEBOREN")).toDate().isValid() &&
+        complete = !IsBlank(rows.value(field("VOORLETTERS"))) && rows.value(field("GEBOREN")).toDate().isValid() &&
                    (sex == QLatin1String("M") || sex == QLatin1String("V"));
         if (complete && Ini().bond.kolibri && !rows.value(field("AANMELDDATUM")).toDate().isValid())
             rows.setValue(field("AANMELDDATUM"), Today());
@@ -494,7 +496,7 @@ bool TLedenScherm::checkRequiredFederationColumns()
     QStringList missing;
     while (query.next()) {
         const QString column = query.value(0).toString();
-        if (members().hasField(column) && isBlank(members().value(column)))
+        if (members().hasField(column) && IsBlank(members().value(column)))
             missing.append(column);
     }
     for (const QString &column : std::as_const(missing))
@@ -572,7 +574,8 @@ bool TLedenScherm::Opslaan()
         if (!checkNewMemberNumber())
             return false;
         if (SameMemberExists(*Connection::defaultConnection(), rows) &&
-            !AskConfirmation(data.MemberDisplayName(1, &rows) + u'\n' + QStringLiteral("bestaat al. Toch opslaan")))
+            !AskConfirmation(data.MemberDisplayName(MemberNameStyle::SurnameFirst, &rows) + u'\n' +
+                             QStringLiteral("bestaat al. Toch opslaan")))
             return false;
     }
     bool reactivation = false;
@@ -629,7 +632,8 @@ void TLedenScherm::showMemo()
     if (!rows.isOpen() || (rows.isEmpty() && rows.state() != DatasetState::Insert))
         return;
     const bool editing = isEditing();
-    TMemoDlg dialog(data.MemberDisplayName(2, &rows), rows.value(field("MEMO")).toString(), editing, this);
+    TMemoDlg dialog(data.MemberDisplayName(MemberNameStyle::InitialsFirst, &rows), rows.value(field("MEMO")).toString(),
+                    editing, this);
     dialog.exec();
     if (editing && dialog.text() != rows.value(field("MEMO")).toString())
         rows.setValue(field("MEMO"), dialog.text());
@@ -740,7 +744,7 @@ void TLedenScherm::closeEvent(QCloseEvent *event)
     if (MainForm()) {
         if (isLocked())
             MainForm()->LockMenusToOneMember(false);
-        MainForm()->BuildMenu(0);
+        MainForm()->BuildMenu(MenuBarKind::Main);
     }
     if (openCard == this)
         openCard = nullptr;

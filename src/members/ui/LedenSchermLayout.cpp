@@ -7,6 +7,7 @@
 #include "data/ui/DBCodeComboBox.h"
 #include "data/ui/DBMultiSelect.h"
 
+#include "core/HelpFiles.h"
 #include "core/ui/MainForm.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
@@ -314,7 +315,7 @@ QGroupBox *TLedenScherm::buildFederationGroup()
 {
     grpBond = new QGroupBox(this);
     grpBond->setObjectName(QStringLiteral("grpBond"));
-    grpBond->setProperty("helpContext", 521);
+    grpBond->setProperty("helpContext", HelpContext::MemberCard);
     auto *grid = new QGridLayout(grpBond);
     addLine(grid, 0, 0, QStringLiteral("Bondsnummer"), field("BONDSNUMMER"), Kind::Text, 28);
     addLine(grid, 1, 0, QStringLiteral("Aanmelddatum"), field("AANMELDDATUM"), Kind::Date, 10);

@@ -4,6 +4,7 @@
 
 #include "shared/Money.h"
 #include "shared/NumberRules.h"
+#include "shared/TextRules.h"
 
 #include <QString>
 #include <QVariant>
@@ -41,11 +42,6 @@ inline void setHint(QWidget *widget, const QString &hint)
     const qsizetype bar = hint.indexOf(u'|');
     widget->setToolTip(bar < 0 ? hint : hint.left(bar));
     widget->setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
-}
-
-inline bool isBlank(const QVariant &value)
-{
-    return !value.isValid() || value.toString().trimmed().isEmpty();
 }
 
 inline bool isSet(const QVariant &value)

@@ -1,4 +1,5 @@
 #include "MemoDlg.h"
+#include "core/HelpFiles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,7 +13,7 @@ TMemoDlg::TMemoDlg(const QString &memberName, const QString &text, bool editable
 {
     setObjectName(QStringLiteral("TMemoDlg"));
     setWindowTitle(QStringLiteral("Memo"));
-    setProperty("helpContext", 860);
+    setProperty("helpContext", HelpContext::Memo);
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QHBoxLayout;
     auto *name = new QLabel(memberName + QStringLiteral("  "), this);

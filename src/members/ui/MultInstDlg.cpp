@@ -1,12 +1,14 @@
 #include "MultInstDlg.h"
 
-#include "shared/ui/WidgetKit.h"
+#include "core/HelpFiles.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/DatasetNavigator.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
+#include "shared/Money.h"
 #include "shared/NumberRules.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -44,11 +46,11 @@ ClientDataset &datasetOf(TdmLeden &data, CodeTable table)
     return data.LftGroep;
 }
 
-QList<CodeTable> tablesOfMode(int mode)
+QList<CodeTable> tablesOf(TMultInstDlg::Tables shown)
 {
-    if (mode == 0)
+    if (shown == TMultInstDlg::Tables::AgeGroups)
         return {CodeTable::LftGroep};
-    if (mode == 1)
+    if (shown == TMultInstDlg::Tables::AmountCodes)
         return {CodeTable::BedragCode};
     return {CodeTable::Titels, CodeTable::Cats, CodeTable::PCTabel};
 }
@@ -58,22 +60,14 @@ bool isAmountField(const QString &field)
     return field == QLatin1String("CONTRIB") || field == QLatin1String("INSCHRIJFG");
 }
 
-// An amount as it is typed: "1234,50", which fits the edit's nine characters.
-QString amountEditText(const QVariant &value)
-{
-    if (value.metaType() != QMetaType::fromType<Money>())
-        return QString();
-    return value.value<Money>().toString().replace(u'.', NumberFormat::decimalSeparator);
-}
-
 } // namespace
 
-TMultInstDlg::TMultInstDlg(int mode, TdmLeden &data, QWidget *parent)
+TMultInstDlg::TMultInstDlg(Tables shown, TdmLeden &data, QWidget *parent)
     : QDialog(parent)
     , data(data)
 {
     setObjectName(QStringLiteral("MultInstDlg"));
-    const QList<CodeTable> tables = tablesOfMode(mode);
+    const QList<CodeTable> tables = tablesOf(shown);
     for (CodeTable table :
          {CodeTable::Titels, CodeTable::Cats, CodeTable::PCTabel, CodeTable::BedragCode, CodeTable::LftGroep}) {
         ClientDataset &dataset = datasetOf(data, table);
@@ -93,10 +87,13 @@ TMultInstDlg::TMultInstDlg(int mode, TdmLeden &data, QWidget *parent)
         Page &page = shownPages.last();
         tabs->addTab(makePage(page), CodeTableInfoOf(table).title);
     }
-    tabs->tabBar()->setVisible(mode == 2);
-    tabs->setDocumentMode(mode != 2);
-    setWindowTitle(mode == 2 ? QStringLiteral("Instellingen") : CodeTableInfoOf(tables.first()).title);
-    setProperty("helpContext", mode == 0 ? 484 : mode == 1 ? 483 : 456);
+    const bool general = shown == Tables::General;
+    tabs->tabBar()->setVisible(general);
+    tabs->setDocumentMode(!general);
+    setWindowTitle(general ? QStringLiteral("Instellingen") : CodeTableInfoOf(tables.first()).title);
+    setProperty("helpContext", shown == Tables::AgeGroups     ? HelpContext::AgeGroups
+                               : shown == Tables::AmountCodes ? HelpContext::AmountCodes
+                                                              : HelpContext::CodeTables);
 
     btnAnnuleren = new QPushButton(QStringLiteral("&Annuleren"), this);
     btnAnnuleren->setObjectName(QStringLiteral("btnAnnuleren"));
@@ -298,7 +295,7 @@ void TMultInstDlg::fillEdits(const Page &page)
 {
     for (const PanelField &field : page.fields) {
         const QVariant value = page.dataset->value(field.field);
-        field.edit->setText(isAmountField(field.field) ? amountEditText(value) : value.toString().trimmed());
+        field.edit->setText(isAmountField(field.field) ? AmountEditText(value) : value.toString().trimmed());
     }
 }
 

@@ -16,14 +16,20 @@ class TdmLeden;
 
 // "Instellingen": maintenance of the code tables, one page per table with a
 // grid and an edit panel that shows while a row is added or changed.
-// Mode 0 shows only the age groups, mode 1 only the amount codes, mode 2 the
-// titles, categories and postcode ranges.
 class TMultInstDlg : public QDialog
 {
     Q_OBJECT
 
 public:
-    TMultInstDlg(int mode, TdmLeden &data, QWidget *parent = nullptr);
+    // Which tables the dialog shows; the number is the mode of the command
+    // that opens it.
+    enum class Tables {
+        AgeGroups = 0,   // only the age groups
+        AmountCodes = 1, // only the amount codes
+        General = 2,     // the titles, categories and postcode ranges, on tabs
+    };
+
+    TMultInstDlg(Tables tables, TdmLeden &data, QWidget *parent = nullptr);
     ~TMultInstDlg() override;
 
     // The page of the table on show.

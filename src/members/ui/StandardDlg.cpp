@@ -1,5 +1,6 @@
 #include "StandardDlg.h"
 
+#include "core/HelpFiles.h"
 #include "core/QrxSysteemVar.h"
 #include "data/DatasetHelpers.h"
 #include "members/CodeTables.h"
@@ -44,7 +45,7 @@ TStandardDlg::TStandardDlg(TdmLeden &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("StandardDlg"));
     setWindowTitle(QStringLiteral("Standaardwaarden"));
-    setProperty("helpContext", 194);
+    setProperty("helpContext", HelpContext::StandardValues);
 
     cmbBedragcode = new QComboBox(this);
     cmbBedragcode->setObjectName(QStringLiteral("cmbBedragcode"));

@@ -1,5 +1,6 @@
 #include "VeldenDlg.h"
 
+#include "core/HelpFiles.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
 #include "members/DmLeden.h"
@@ -54,7 +55,7 @@ TVeldenDlg::TVeldenDlg(Kind kind, TdmLeden &data, QWidget *parent)
     const bool extra = kind == Kind::ExtraFields;
     setObjectName(extra ? QStringLiteral("ExtraVelden") : QStringLiteral("BondsVelden"));
     setWindowTitle(extra ? QStringLiteral("Extra velden") : QStringLiteral("Bonds velden"));
-    setProperty("helpContext", extra ? 389 : 195);
+    setProperty("helpContext", extra ? HelpContext::ExtraFields : HelpContext::FederationFields);
 
     if (!dataset.isOpen() && !dataset.open())
         Prompter::current().plain(QStringLiteral("De velddefinities konden niet worden gelezen.\n") +

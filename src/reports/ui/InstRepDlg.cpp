@@ -31,11 +31,6 @@ namespace {
 constexpr int largestLetters = 250;
 constexpr int largestPosition = 999;
 
-QString decimalText(int hundredths)
-{
-    return Money::fromCents(hundredths).toString();
-}
-
 QSpinBox *wholeSpin(QWidget *parent, int minimum, int maximum)
 {
     auto *spin = new QSpinBox(parent);
@@ -45,9 +40,9 @@ QSpinBox *wholeSpin(QWidget *parent, int minimum, int maximum)
 
 } // namespace
 
-TInstRepDlg::TInstRepDlg(int mode, QWidget *parent)
+TInstRepDlg::TInstRepDlg(DefinitionKind kind, QWidget *parent)
     : QDialog(parent)
-    , definitionKind(mode == 1 ? DefinitionKind::Label : DefinitionKind::List)
+    , definitionKind(kind)
 {
     setObjectName(QStringLiteral("InstRepDlg"));
     setWindowTitle(definitionKind == DefinitionKind::List ? QStringLiteral("Instellen ledenlijsten")
@@ -404,12 +399,12 @@ void TInstRepDlg::writeGeometryInto(ClientDataset &rows) const
 {
     rows.setValue(QStringLiteral("BANEN"), int(geometry.lanes));
     rows.setValue(QStringLiteral("RIJEN"), int(geometry.rows));
-    rows.setValue(QStringLiteral("BAANBREED"), decimalText(geometry.labelWidth));
-    rows.setValue(QStringLiteral("TUSSENVERT"), decimalText(geometry.verticalGap));
-    rows.setValue(QStringLiteral("TUSSENHORI"), decimalText(geometry.horizontalGap));
-    rows.setValue(QStringLiteral("RIJHOOGTE"), decimalText(geometry.labelHeight));
-    rows.setValue(QStringLiteral("LEFTMARGE"), decimalText(geometry.leftMargin));
-    rows.setValue(QStringLiteral("TOPMARGE"), decimalText(geometry.topMargin));
+    rows.setValue(QStringLiteral("BAANBREED"), StoredLengthText(geometry.labelWidth));
+    rows.setValue(QStringLiteral("TUSSENVERT"), StoredLengthText(geometry.verticalGap));
+    rows.setValue(QStringLiteral("TUSSENHORI"), StoredLengthText(geometry.horizontalGap));
+    rows.setValue(QStringLiteral("RIJHOOGTE"), StoredLengthText(geometry.labelHeight));
+    rows.setValue(QStringLiteral("LEFTMARGE"), StoredLengthText(geometry.leftMargin));
+    rows.setValue(QStringLiteral("TOPMARGE"), StoredLengthText(geometry.topMargin));
     rows.setValue(QStringLiteral("LANDSCAPE"), BoolToDb(geometry.landscape));
 }
 

@@ -18,7 +18,7 @@ class QSpinBox;
 class QStackedWidget;
 class QTableView;
 
-// The definitions of printed member lists (mode 0) or labels (mode 1): the
+// The definitions of printed member lists or labels: the
 // definitions, the lines of one definition chosen from the field catalogue
 // and, for labels, the sheet geometry with a preview.
 class TInstRepDlg : public QDialog
@@ -28,7 +28,7 @@ class TInstRepDlg : public QDialog
 public:
     enum Page { DefinitionsPage = 0, LinesPage = 1, SheetPage = 2 };
 
-    explicit TInstRepDlg(int mode, QWidget *parent = nullptr);
+    explicit TInstRepDlg(DefinitionKind kind, QWidget *parent = nullptr);
     ~TInstRepDlg() override;
 
     DefinitionKind kind() const { return definitionKind; }

@@ -11,14 +11,15 @@
 namespace {
 
 // Every command that opens dialog class Dialog gets a handler that opens it
-// in the command's mode.
-template <typename Dialog> void wireDialogClass(CommandManager &commands, TMainForm &mainForm, const QString &className)
+// in the command's mode, as the dialog's Mode.
+template <typename Dialog, typename Mode = int>
+void wireDialogClass(CommandManager &commands, TMainForm &mainForm, const QString &className)
 {
     for (const CommandInfo &command : CommandTable()) {
         if (command.opens != className)
             continue;
         commands.setHandler(command.name, [&mainForm](const CommandInfo &chosen) {
-            Dialog dialog(chosen.mode, &mainForm);
+            Dialog dialog(static_cast<Mode>(chosen.mode), &mainForm);
             ExecCommandDialog(dialog, chosen);
         });
     }
@@ -28,7 +29,7 @@ template <typename Dialog> void wireDialogClass(CommandManager &commands, TMainF
 
 void WireReportCommands(CommandManager &commands, TMainForm &mainForm)
 {
-    wireDialogClass<TInstRepDlg>(commands, mainForm, QStringLiteral("TInstRepDlg"));
+    wireDialogClass<TInstRepDlg, DefinitionKind>(commands, mainForm, QStringLiteral("TInstRepDlg"));
     wireDialogClass<TCombiDlg>(commands, mainForm, QStringLiteral("TCombiDlg"));
     wireDialogClass<TInstColumns>(commands, mainForm, QStringLiteral("TInstColumns"));
 }

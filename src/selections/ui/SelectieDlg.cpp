@@ -1,5 +1,6 @@
 #include "SelectieDlg.h"
 
+#include "core/HelpFiles.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
@@ -48,7 +49,8 @@ TSelectieDlg::TSelectieDlg(SelectionKind kind, ClientDataset &selectie, QWidget 
     setObjectName(QStringLiteral("SelectieDlg"));
     setWindowTitle(QStringLiteral("Selectievoorwaarden voor ") +
                    (kind == SelectionKind::Members ? QStringLiteral("leden") : QStringLiteral("nota's")));
-    setProperty("helpContext", kind == SelectionKind::Members ? 460 : 464);
+    setProperty("helpContext",
+                kind == SelectionKind::Members ? HelpContext::MemberSelections : HelpContext::OtherSelections);
 
     wasOpen = selectie.isOpen();
     previousFilter = selectie.filter();
