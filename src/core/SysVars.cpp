@@ -81,6 +81,14 @@ QString clubDataName(tqrxsysteemvar::ClubItem item)
 
 } // namespace
 
+std::optional<bool> AlphanumericMemberNumbers()
+{
+    const std::optional<QString> stored = SysVars().ReadRaw(QStringLiteral("Basis"), QStringLiteral("Lidnummers"));
+    if (!stored)
+        return std::nullopt;
+    return stored->trimmed().toInt() == 1;
+}
+
 tqrxsysteemvar &SysVars()
 {
     static tqrxsysteemvar instance;

@@ -53,6 +53,15 @@ QVariant writtenForm(int column, const QVariant &value)
     return MemberValueForWriting(MemberColumns()[size_t(column)].kind, value);
 }
 
+QString shownValue(const QVariant &value)
+{
+    if (isMissing(value))
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd-MM-yyyy"));
+    return value.toString().trimmed();
+}
+
 bool isFilled(const QVariant &value)
 {
     if (isMissing(value))
@@ -70,13 +79,13 @@ int MemberStatementCount()
 bool ExecCounted(QSqlQuery &query)
 {
     ++statementCount;
-    return query.exec();
+    return ExecWithLockTimeout(query);
 }
 
 bool ExecCounted(QSqlQuery &query, const QString &sql)
 {
     ++statementCount;
-    return query.exec(sql);
+    return ExecWithLockTimeout(query, sql);
 }
 
 QString MemberWriteMessage(MemberWriteError error, const QString &text)
@@ -86,6 +95,11 @@ QString MemberWriteMessage(MemberWriteError error, const QString &text)
         return QString();
     case MemberWriteError::DuplicateMemberNumber:
         return QStringLiteral("Lidnummer komt al voor.");
+    case MemberWriteError::Locked:
+        return QStringLiteral("Een ander werkstation wijzigt dit lid op dit moment. Het lid is niet opgeslagen; "
+                              "probeer het over enkele ogenblikken opnieuw.");
+    case MemberWriteError::ChangedElsewhere:
+        return text;
     case MemberWriteError::InvalidValue:
     case MemberWriteError::Database:
         break;
@@ -107,6 +121,8 @@ bool MemberWriter::fail(MemberWriteError kind, const QString &text)
 
 bool MemberWriter::failWith(const QSqlQuery &query)
 {
+    if (IsLockConflict(query.lastError()))
+        return fail(MemberWriteError::Locked, LockConflictText());
     const QString text = query.lastError().databaseText();
     if (text.contains(duplicateMemberNumberMarker))
         return fail(MemberWriteError::DuplicateMemberNumber, DatabaseErrorText(query.lastError()));
@@ -221,6 +237,8 @@ bool MemberWriter::update(MemberRow &row, const MemberRow &old, const MemberWrit
 
     QStringList changed;
     QVariantList values;
+    QList<int> compared;
+    QVariantList readValues;
     for (int i = 1; i < MemberColumnCount; ++i) {
         const MemberColumn &column = MemberColumns()[size_t(i)];
         const QVariant &now = row.columns[size_t(i)];
@@ -229,18 +247,30 @@ bool MemberWriter::update(MemberRow &row, const MemberRow &old, const MemberWrit
             continue;
         changed << QuotedIdentifier(column.name) + QStringLiteral(" = ?");
         values << now;
+        if (isComparedOnSave(i)) {
+            compared << i;
+            readValues << before;
+        }
     }
     if (!changed.isEmpty()) {
+        // Written only while the changed columns still hold what was read:
+        // a change another workstation committed meanwhile is never
+        // overwritten unseen.
+        QStringList conditions{QStringLiteral("\"RECORD_ID\" = ?")};
+        for (const int i : std::as_const(compared))
+            conditions << QuotedIdentifier(MemberColumns()[size_t(i)].name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
         QSqlQuery query = connection.query();
-        query.prepare(QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE \"RECORD_ID\" = ?").arg(changed.join(u',')));
+        query.prepare(QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE %2")
+                          .arg(changed.join(u','), conditions.join(QStringLiteral(" AND "))));
         for (const QVariant &value : values)
             query.addBindValue(value);
         query.addBindValue(recordId);
+        for (const QVariant &value : std::as_const(readValues))
+            query.addBindValue(value);
         if (!ExecCounted(query))
             return failWith(query);
         if (query.numRowsAffected() == 0)
-            return fail(MemberWriteError::Database,
-                        QStringLiteral("Het lid bestaat niet meer in de database; een ander heeft het verwijderd."));
+            return failOnChangedRow(recordId, compared, old, row);
     }
     if (!updateSideRow(QStringLiteral("EXTLEDEN"), definitions.extra, row.extra, old.extra, recordId, true, false))
         return false;
@@ -248,6 +278,55 @@ bool MemberWriter::update(MemberRow &row, const MemberRow &old, const MemberWrit
                                                    old.federation, recordId, false, true))
         return false;
     return true;
+}
+
+// Columns that follow from others or from the household are written but not
+// compared: another workstation's save of another field also sets them.
+bool MemberWriter::isComparedOnSave(int column)
+{
+    static const QList<Lid> derived{Lid::GEWIJZIGD, Lid::NUMMER, Lid::VERJAARDAG, Lid::HOOFDBEW, Lid::MEDEBEW};
+    return !derived.contains(Lid(column)) && MemberColumns()[size_t(column)].kind != MemberColumnKind::Memo;
+}
+
+// The update found no row as it was read: gone, or changed by another
+// workstation. The message names the fields with both values.
+bool MemberWriter::failOnChangedRow(qint64 recordId, const QList<int> &compared, const MemberRow &old,
+                                    const MemberRow &mine)
+{
+    const QString gone = QStringLiteral("Het lid bestaat niet meer in de database; een ander heeft het verwijderd.");
+    QStringList names;
+    for (const int i : compared)
+        names << QuotedIdentifier(MemberColumns()[size_t(i)].name);
+    QSqlQuery query = connection.query();
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM \"LEDEN\" WHERE \"RECORD_ID\" = ?")
+                      .arg(names.isEmpty() ? QStringLiteral("1") : names.join(u',')));
+    query.addBindValue(recordId);
+    if (!ExecCounted(query))
+        return failWith(query);
+    if (!query.next())
+        return fail(MemberWriteError::Database, gone);
+    QStringList lines;
+    conflictValues.clear();
+    for (qsizetype n = 0; n < compared.size(); ++n) {
+        const int i = compared.at(n);
+        const QVariant stored = query.value(int(n));
+        const QVariant before = writtenForm(i, old.columns[size_t(i)]);
+        if (stored == before && stored.isNull() == before.isNull())
+            continue;
+        if (stored.toString() == before.toString() && stored.isNull() == before.isNull())
+            continue;
+        const MemberColumn &column = MemberColumns()[size_t(i)];
+        conflictValues.insert(column.name, stored);
+        lines << QStringLiteral("%1: nu \"%2\" (u las \"%3\", u maakte er \"%4\" van)")
+                     .arg(column.label, shownValue(stored), shownValue(before), shownValue(mine.columns[size_t(i)]));
+    }
+    query.finish();
+    return fail(MemberWriteError::ChangedElsewhere,
+                QStringLiteral("Een ander werkstation heeft dit lid gewijzigd nadat u het opende. Uw wijziging is niet "
+                               "opgeslagen en staat nog in het scherm.\n%1")
+                    .arg(lines.isEmpty() ? QStringLiteral("(de gewijzigde velden konden niet worden bepaald)")
+                                         : lines.join(u'\n')));
 }
 
 bool MemberWriter::remove(qint64 recordId)

@@ -15,7 +15,11 @@
 #include "shared/ui/SingleInstance.h"
 
 #include <QApplication>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -64,7 +68,70 @@ void prepareCommands(ProgramSession &session)
     session.commands->UpdateStates();
 }
 
+sigset_t terminationSignals()
+{
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    sigaddset(&signalSet, SIGTERM);
+    sigaddset(&signalSet, SIGINT);
+    return signalSet;
+}
+
+// Takes SIGTERM and SIGINT in a thread of its own and hands them to the
+// user-interface thread, which ends the program there.
+class TerminationWatch
+{
+public:
+    explicit TerminationWatch(std::function<void()> onSignal)
+        : onSignal(std::move(onSignal))
+    {
+        BlockTerminationSignals();
+        thread = std::thread([this] { run(); });
+    }
+    ~TerminationWatch()
+    {
+        stopping = true;
+        pthread_kill(thread.native_handle(), SIGTERM);
+        thread.join();
+    }
+    TerminationWatch(const TerminationWatch &) = delete;
+    TerminationWatch &operator=(const TerminationWatch &) = delete;
+
+private:
+    void run()
+    {
+        const sigset_t signalSet = terminationSignals();
+        for (;;) {
+            int received = 0;
+            if (sigwait(&signalSet, &received) != 0 || stopping)
+                return;
+            QMetaObject::invokeMethod(qApp, onSignal, Qt::QueuedConnection);
+        }
+    }
+
+    std::function<void()> onSignal;
+    std::atomic<bool> stopping = false;
+    std::thread thread;
+};
+
+// Nobody is asked anything any more: what was not saved is rolled back,
+// every loop (modal dialogs' too) ends, and the windows go without a word.
+void endOnSignal(ProgramSession &session)
+{
+    Prompter::install(nullptr);
+    std::fprintf(stderr, "Quorix: beeindigd door een signaal; niet opgeslagen wijzigingen zijn teruggedraaid.\n");
+    session.dmSysteem->dbleden.rollback();
+    session.dmToegang->dbLedenToegang.rollback();
+    QApplication::exit(0);
+}
+
 } // namespace
+
+void BlockTerminationSignals()
+{
+    const sigset_t signalSet = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &signalSet, nullptr);
+}
 
 ProgramSession::ProgramSession() = default;
 ProgramSession::~ProgramSession()
@@ -137,6 +204,7 @@ int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings)
                 mainForm.raise();
                 mainForm.activateWindow();
             });
+            TerminationWatch watch([&session] { endOnSignal(*session); });
             mainForm.showMaximized();
             status = QApplication::exec();
         }
