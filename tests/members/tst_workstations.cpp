@@ -1,3 +1,4 @@
+#include "FirebirdServer.h"
 #include "MemberFixture.h"
 
 #include "core/SysVars.h"
@@ -13,7 +14,7 @@ namespace {
 // Another workstation on the same database: a connection of its own.
 struct OtherWorkstation
 {
-    explicit OtherWorkstation(const TestDatabase &db) { QVERIFY(connection.open(db.params())); }
+    explicit OtherWorkstation(Connection &first) { QVERIFY(connection.open(first.params())); }
 
     bool commit(const QString &sql, const QVariantList &values) { return RunStatement(connection, sql, values); }
 
@@ -32,11 +33,39 @@ struct OtherWorkstation
     Connection connection;
 };
 
+// Where the workstations meet: the file itself (the embedded engine), or the
+// test's own Firebird server, as clubs with several workstations have it.
+// False when the server cannot run here (the reason is then in whyNot).
+bool meetOn(bool onServer, MemberFixture &club, FirebirdServer &server, QString *whyNot)
+{
+    if (!onServer)
+        return true;
+    if (!server.start(whyNot))
+        return false;
+    ConnectionParams params;
+    params.database = server.databaseName(club.db.path());
+    params.password = server.password();
+    QString error;
+    if (!club.connection().open(params, &error)) {
+        *whyNot = error;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 class TestWorkstations : public QObject
 {
     Q_OBJECT
+
+private:
+    static void workstationsData()
+    {
+        QTest::addColumn<bool>("onServer");
+        QTest::newRow("one file") << false;
+        QTest::newRow("on a server") << true;
+    }
 
 private slots:
     void init()
@@ -50,16 +79,22 @@ private slots:
         SetLockTimeout(5s);
     }
 
+    void saveKeepsAChangeCommittedElsewhere_data() { workstationsData(); }
     void saveKeepsAChangeCommittedElsewhere()
     {
+        QFETCH(bool, onServer);
         MemberFixture club;
+        FirebirdServer server;
+        QString whyNot;
+        if (!meetOn(onServer, club, server, &whyNot))
+            QSKIP(qPrintable(whyNot));
         const qint64 id = club.add({{"NAAM", "Jansen"}, {"PLAATS", "Zwolle"}});
         QVERIFY(id > 0);
         ClientDataset &card = club.data.MutatieLeden;
         QVERIFY(card.locate("RECORD_ID", {id}) && card.edit());
         card.setValue("NAAM", "Janssen");
 
-        OtherWorkstation other(club.db);
+        OtherWorkstation other(club.connection());
         QVERIFY(other.commit("UPDATE LEDEN SET NAAM = 'Pietersen' WHERE RECORD_ID = ?", {id}));
 
         QVERIFY(!club.data.PostMember(card, MemberSaveOptions()));
@@ -72,16 +107,22 @@ private slots:
         QCOMPARE(card.value("NAAM").toString(), QString("Janssen"));
     }
 
+    void saveShowsTheRowAsStored_data() { workstationsData(); }
     void saveShowsTheRowAsStored()
     {
+        QFETCH(bool, onServer);
         MemberFixture club;
+        FirebirdServer server;
+        QString whyNot;
+        if (!meetOn(onServer, club, server, &whyNot))
+            QSKIP(qPrintable(whyNot));
         const qint64 id = club.add({{"NAAM", "Jansen"}, {"PLAATS", "Zwolle"}});
         QVERIFY(id > 0);
         ClientDataset &card = club.data.MutatieLeden;
         QVERIFY(card.locate("RECORD_ID", {id}) && card.edit());
         card.setValue("NAAM", "Janssen");
 
-        OtherWorkstation other(club.db);
+        OtherWorkstation other(club.connection());
         QVERIFY(other.commit("UPDATE LEDEN SET PLAATS = 'Kampen' WHERE RECORD_ID = ?", {id}));
 
         QVERIFY2(club.data.PostMember(card, MemberSaveOptions()), qPrintable(club.prompter.lastText()));
@@ -91,12 +132,18 @@ private slots:
         QCOMPARE(card.value("NAAM").toString(), QString("Janssen"));
     }
 
+    void saveWaitsOnlyBrieflyForAMemberHeldElsewhere_data() { workstationsData(); }
     void saveWaitsOnlyBrieflyForAMemberHeldElsewhere()
     {
+        QFETCH(bool, onServer);
         MemberFixture club;
+        FirebirdServer server;
+        QString whyNot;
+        if (!meetOn(onServer, club, server, &whyNot))
+            QSKIP(qPrintable(whyNot));
         const qint64 id = club.add({{"NAAM", "Jansen"}});
         QVERIFY(id > 0);
-        OtherWorkstation other(club.db);
+        OtherWorkstation other(club.connection());
         QVERIFY(other.holdRow("UPDATE LEDEN SET PLAATS = 'Kampen' WHERE RECORD_ID = ?", {id}));
 
         QVERIFY(!club.change(id, {{"NAAM", "Janssen"}}));
@@ -115,7 +162,7 @@ private slots:
     {
         MemberFixture club;
         QVERIFY(SysVars().SetString("Diversen", "Proef", "eerste"));
-        OtherWorkstation other(club.db);
+        OtherWorkstation other(club.connection());
         QVERIFY(other.holdRow("UPDATE INSTELLINGEN SET WAARDE = 'anders' WHERE UPPER(VELD) = 'PROEF'", {}));
 
         QVERIFY(!SysVars().SetString("Diversen", "Proef", "tweede"));
