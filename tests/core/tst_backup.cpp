@@ -2,14 +2,24 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include "ModalDialogs.h"
+
+#include "core/CommandManager.h"
+#include "core/DmGebruikers.h"
 #include "core/DmSysteem.h"
+#include "core/DmToegang.h"
 #include "core/ui/BackupDlg.h"
+#include "core/ui/CoreCommands.h"
+#include "core/ui/MainForm.h"
 #include "shared/Backup.h"
 #include "shared/DatabaseCreator.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -162,6 +172,27 @@ bool shutDownWithGfix(const QString &databaseFile)
     return process.waitForFinished(30000) && process.exitCode() == 0;
 }
 
+// An MDI window with unsaved work that may refuse to close.
+class WindowWithWork : public QWidget
+{
+public:
+    explicit WindowWithWork(bool keepsWork)
+        : keepsWork(keepsWork)
+    {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (keepsWork)
+            event->ignore();
+        else
+            event->accept();
+    }
+
+private:
+    bool keepsWork;
+};
+
 } // namespace
 
 class TestBackup : public QObject
@@ -195,6 +226,8 @@ private slots:
     void restoreWindow_data();
     void restoreWindow();
     void restoreWindowWithoutBackups();
+    void restoreCommandClosesWindowsFirstAndRereads_data();
+    void restoreCommandClosesWindowsFirstAndRereads();
     void commandLine();
     void commandLineRefusesAnEmptyTarget();
     void commandLineRestoreAsksOrNeedsYes();
@@ -659,6 +692,61 @@ void TestBackup::restoreWindowWithoutBackups()
     window.show();
     QCOMPARE(window.backupCombo()->count(), 0);
     QVERIFY(!window.restoreButton()->isEnabled());
+}
+
+void TestBackup::restoreCommandClosesWindowsFirstAndRereads_data()
+{
+    QTest::addColumn<bool>("windowKeepsWork");
+    QTest::newRow("windows close: restored and read again") << false;
+    QTest::newRow("a window keeps its work: nothing restored") << true;
+}
+
+void TestBackup::restoreCommandClosesWindowsFirstAndRereads()
+{
+    QFETCH(bool, windowKeepsWork);
+    ScriptedPrompter prompter;
+    prompter.answer(PromptAnswer::Yes);
+    TestDatabase db;
+    const QString backupFile = backupWithMarker(db, backupFolder());
+    QFile::rename(backupFile, QDir(backupFolder()).filePath("Quorix20240315001.fbk"));
+    deleteMarker(db.connection());
+    db.close();
+    CurrentDatabasePath() = db.path();
+
+    TdmSysteem systeem;
+    TdmGebruikers gebruikers;
+    TdmToegang toegang(systeem);
+    QVERIFY(systeem.dbleden.open(db.params()));
+    QVERIFY(toegang.dbLedenToegang.open(db.params()));
+    QVERIFY(toegang.IsAuthorizationAvailable().has_value() && toegang.LoginUser("beheerder", "") >= 0);
+    CommandManager commands([&toegang](const QString &category) { return toegang.HasRight(category); });
+    TMainForm mainForm(commands);
+    WireCoreCommands(commands, mainForm);
+    commands.UpdateStates();
+    QVERIFY(commands.action("actRestore")->isEnabled());
+    QVERIFY(systeem.ibcdsAppInstellingen.open());
+    const int settingsBefore = systeem.ibcdsAppInstellingen.recordCount();
+    QPointer<QMdiSubWindow> child = mainForm.mdiArea()->addSubWindow(new WindowWithWork(windowKeepsWork));
+    child->show();
+
+    bool dialogShown = false;
+    if (!windowKeepsWork)
+        whenModalShown([&dialogShown](QWidget *dialog) {
+            auto *restore = qobject_cast<TfrmRestore *>(dialog);
+            dialogShown = restore != nullptr;
+            if (restore)
+                QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
+            dialog->close();
+        });
+    commands.execute("actRestore");
+
+    QCOMPARE(dialogShown, !windowKeepsWork);
+    QCOMPARE(child.isNull(), !windowKeepsWork);
+    QVERIFY(systeem.dbleden.isOpen());
+    QCOMPARE(markerCount(systeem.dbleden), windowKeepsWork ? 0 : 1);
+    QCOMPARE(systeem.ibcdsAppInstellingen.recordCount(), settingsBefore + (windowKeepsWork ? 0 : 1));
+    if (child)
+        delete child.data();
 }
 
 void TestBackup::commandLine()
