@@ -200,8 +200,7 @@ int restore(const QStringList &arguments)
     const QCommandLineOption databaseOption(QStringLiteral("database"),
                                             QStringLiteral("Zet de backup terug als deze database."),
                                             QStringLiteral("bestand"));
-    const QCommandLineOption yesOption(QStringLiteral("yes"),
-                                       QStringLiteral("Vervang de database zonder te vragen."));
+    const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("Vervang de database zonder te vragen."));
     parser.addOptions({databaseOption, yesOption});
     if (!parseCommandOptions(parser, QStringLiteral("restore"), arguments))
         return 2;

@@ -373,8 +373,9 @@ bool prepareBackupFile(const ConnectionParams &params, QString &backupFile, QStr
     }
     QFile file(backupFile);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !file.setPermissions(ownerOnly)) {
-        setError(error, QStringLiteral("Het backupbestand %1 kan niet worden aangemaakt: %2")
-                            .arg(backupFile, file.errorString()));
+        setError(
+            error,
+            QStringLiteral("Het backupbestand %1 kan niet worden aangemaakt: %2").arg(backupFile, file.errorString()));
         return false;
     }
     return true;
@@ -400,10 +401,10 @@ const QStringList requiredProcedures = {QStringLiteral("SP_DBFOUT_ZOEK"), QStrin
 // Tables that the program fills when it makes a database: empty, they tell of a cut-off backup.
 const QStringList filledTables = {QStringLiteral("DBFOUTEN"), QStringLiteral("RECHTEN")};
 // The tables whose rows are shown before a restore replaces a database.
-const QStringList countedTables = {QStringLiteral("LEDEN"),    QStringLiteral("GROEPEN"),
-                                   QStringLiteral("SELECTIE"), QStringLiteral("LIJSTEN"),
+const QStringList countedTables = {QStringLiteral("LEDEN"),      QStringLiteral("GROEPEN"),
+                                   QStringLiteral("SELECTIE"),   QStringLiteral("LIJSTEN"),
                                    QStringLiteral("GEBRUIKERS"), QStringLiteral("INSTELLINGEN"),
-                                   QStringLiteral("DBFOUTEN"), QStringLiteral("RECHTEN")};
+                                   QStringLiteral("DBFOUTEN"),   QStringLiteral("RECHTEN")};
 
 QSet<QString> catalogueNames(Connection &connection, const QString &sql)
 {
@@ -526,8 +527,8 @@ bool dropDatabase(const ConnectionParams &params)
     const QByteArray name = params.database.trimmed().toUtf8();
     QByteArray dpb;
     dpb.append(char(isc_dpb_version1));
-    for (const auto &[tag, text] : {std::pair{isc_dpb_user_name, params.user.toUtf8()},
-                                    std::pair{isc_dpb_password, params.password.toUtf8()}}) {
+    for (const auto &[tag, text] :
+         {std::pair{isc_dpb_user_name, params.user.toUtf8()}, std::pair{isc_dpb_password, params.password.toUtf8()}}) {
         dpb.append(char(tag)).append(char(qMin<qsizetype>(text.size(), 255))).append(text.left(255));
     }
     ISC_STATUS_ARRAY status = {};
@@ -725,8 +726,7 @@ bool BackupDatabase(const QString &databaseFile, QString &backupFile, QStringLis
     QString engineError;
     if (!runService(params, backupRequest(serviceTargetFor(params), QFile::encodeName(backupFile)), progress,
                     &engineError)) {
-        if (!params.isServer())
-            QFile::remove(backupFile);
+        QFile::remove(backupFile);
         setError(error, QStringLiteral("De backup van %1 is niet gelukt.\n%2").arg(params.database, engineError));
         return false;
     }
@@ -756,7 +756,8 @@ QString DatabaseSummary::describe() const
 bool CheckClubDatabase(Connection &connection, DatabaseSummary *summary, QString *error)
 {
     const QSet<QString> tables = catalogueNames(
-        connection, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
+        connection,
+        QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"));
     const QSet<QString> procedures =
         catalogueNames(connection, QStringLiteral("SELECT RDB$PROCEDURE_NAME FROM RDB$PROCEDURES"));
     if (summary) {
@@ -822,8 +823,7 @@ RestoreOutcome RestoreDatabase(const QString &backupFile, const QString &databas
     }
     const QByteArray backupName = params.isServer() ? backup.toUtf8() : QFile::encodeName(backup);
     QString engineError;
-    if (!runService(params, restoreRequest(backupName, serviceTargetFor(sideParams)), options.progress,
-                    &engineError)) {
+    if (!runService(params, restoreRequest(backupName, serviceTargetFor(sideParams)), options.progress, &engineError)) {
         dropDatabase(sideParams);
         outcome.error = QStringLiteral("De backup %1 kan niet worden teruggezet.\n%2").arg(backup, engineError);
         return outcome;

@@ -133,8 +133,7 @@ std::optional<isc_db_handle> attachmentOf(const QSqlQuery &query)
     return *static_cast<const isc_db_handle *>(handle.constData());
 }
 
-template<typename Run>
-bool runWatched(QSqlQuery &query, Run run)
+template <typename Run> bool runWatched(QSqlQuery &query, Run run)
 {
     const std::optional<isc_db_handle> handle = attachmentOf(query);
     if (!handle || !*handle)

@@ -18,11 +18,11 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QMdiArea>
-#include <QMdiSubWindow>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
@@ -532,7 +532,8 @@ void TestBackup::restoreAsksWithWhatBothHold()
                          "'LICENTIE', 'NAAM', 'Sportclub De Backup')"));
     const QString backupFile = backupWithMarker(db, backupFolder());
     deleteMarker(db.connection());
-    QVERIFY(RunStatement(db.connection(), "UPDATE INSTELLINGEN SET WAARDE = 'Nu anders' WHERE INSTELLINGEN_ID = 900002"));
+    QVERIFY(
+        RunStatement(db.connection(), "UPDATE INSTELLINGEN SET WAARDE = 'Nu anders' WHERE INSTELLINGEN_ID = 900002"));
     db.close();
 
     DatabaseSummary shownBackup;

@@ -82,7 +82,8 @@ bool FirebirdServer::prepareRoot(QString *whyNot)
                                   .arg(serverPort)
                                   .arg(security)
                                   .toUtf8();
-    const QByteArray aliases = QStringLiteral("security.db = %1\n{\n  RemoteAccess = false\n}\n").arg(security).toUtf8();
+    const QByteArray aliases =
+        QStringLiteral("security.db = %1\n{\n  RemoteAccess = false\n}\n").arg(security).toUtf8();
     if (!writeFile(dir.filePath(QStringLiteral("firebird.conf")), config) ||
         !writeFile(dir.filePath(QStringLiteral("databases.conf")), aliases)) {
         *whyNot = QStringLiteral("cannot write the server's configuration");

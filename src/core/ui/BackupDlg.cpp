@@ -209,7 +209,8 @@ void TfrmRestore::reject()
 
 // Asked once the backup has been restored beside the database and checked:
 // what it holds, against what the database holds now.
-static bool confirmReplacement(const QString &databaseFile, const DatabaseSummary &backup, const DatabaseSummary *current)
+static bool confirmReplacement(const QString &databaseFile, const DatabaseSummary &backup,
+                               const DatabaseSummary *current)
 {
     ConnectionParams database;
     database.database = databaseFile;
