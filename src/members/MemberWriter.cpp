@@ -13,6 +13,7 @@ int statementCount = 0;
 
 const QString duplicateRecordIdMarker = QStringLiteral("PK_LEDEN");
 const QString duplicateMemberNumberMarker = QStringLiteral("UQ_LEDEN_LIDNR_HUIDIG");
+const QString memberGone = QStringLiteral("Het lid bestaat niet meer in de database; een ander heeft het verwijderd.");
 constexpr int recordIdAttempts = 5;
 
 QString placeholders(int count)
@@ -259,18 +260,38 @@ bool MemberWriter::update(MemberRow &row, const MemberRow &old, const MemberWrit
         QStringList conditions{QStringLiteral("\"RECORD_ID\" = ?")};
         for (const int i : std::as_const(compared))
             conditions << QuotedIdentifier(MemberColumns()[size_t(i)].name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
-        QSqlQuery query = connection.query();
-        query.prepare(QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE %2")
-                          .arg(changed.join(u','), conditions.join(QStringLiteral(" AND "))));
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        query.addBindValue(recordId);
-        for (const QVariant &value : std::as_const(readValues))
-            query.addBindValue(value);
-        if (!ExecCounted(query))
-            return failWith(query);
-        if (query.numRowsAffected() == 0)
-            return failOnChangedRow(recordId, compared, old, row);
+        const auto write = [&](bool guarded) -> std::optional<int> {
+            QSqlQuery query = connection.query();
+            query.prepare(QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE %2")
+                              .arg(changed.join(u','),
+                                   guarded ? conditions.join(QStringLiteral(" AND ")) : conditions.constFirst()));
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            query.addBindValue(recordId);
+            if (guarded)
+                for (const QVariant &value : std::as_const(readValues))
+                    query.addBindValue(value);
+            if (!ExecCounted(query)) {
+                failWith(query);
+                return std::nullopt;
+            }
+            return query.numRowsAffected();
+        };
+        std::optional<int> written = write(true);
+        if (!written)
+            return false;
+        if (*written == 0) {
+            const std::optional<bool> changedElsewhere = rowChangedElsewhere(recordId, compared, old, row);
+            if (!changedElsewhere || *changedElsewhere)
+                return false;
+            // The columns hold what was read, only written differently
+            // (padding, number form): nothing of another workstation is lost.
+            written = write(false);
+            if (!written)
+                return false;
+            if (*written == 0)
+                return fail(MemberWriteError::Database, memberGone);
+        }
     }
     if (!updateSideRow(QStringLiteral("EXTLEDEN"), definitions.extra, row.extra, old.extra, recordId, true, false))
         return false;
@@ -289,11 +310,11 @@ bool MemberWriter::isComparedOnSave(int column)
 }
 
 // The update found no row as it was read: gone, or changed by another
-// workstation. The message names the fields with both values.
-bool MemberWriter::failOnChangedRow(qint64 recordId, const QList<int> &compared, const MemberRow &old,
-                                    const MemberRow &mine)
+// workstation (true; the message names the fields with both values), or
+// holding what was read after all (false). Nothing when it failed.
+std::optional<bool> MemberWriter::rowChangedElsewhere(qint64 recordId, const QList<int> &compared, const MemberRow &old,
+                                                      const MemberRow &mine)
 {
-    const QString gone = QStringLiteral("Het lid bestaat niet meer in de database; een ander heeft het verwijderd.");
     QStringList names;
     for (const int i : compared)
         names << QuotedIdentifier(MemberColumns()[size_t(i)].name);
@@ -302,10 +323,14 @@ bool MemberWriter::failOnChangedRow(qint64 recordId, const QList<int> &compared,
     query.prepare(QStringLiteral("SELECT %1 FROM \"LEDEN\" WHERE \"RECORD_ID\" = ?")
                       .arg(names.isEmpty() ? QStringLiteral("1") : names.join(u',')));
     query.addBindValue(recordId);
-    if (!ExecCounted(query))
-        return failWith(query);
-    if (!query.next())
-        return fail(MemberWriteError::Database, gone);
+    if (!ExecCounted(query)) {
+        failWith(query);
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        fail(MemberWriteError::Database, memberGone);
+        return std::nullopt;
+    }
     QStringList lines;
     conflictValues.clear();
     for (qsizetype n = 0; n < compared.size(); ++n) {
@@ -322,11 +347,13 @@ bool MemberWriter::failOnChangedRow(qint64 recordId, const QList<int> &compared,
                      .arg(column.label, shownValue(stored), shownValue(before), shownValue(mine.columns[size_t(i)]));
     }
     query.finish();
-    return fail(MemberWriteError::ChangedElsewhere,
-                QStringLiteral("Een ander werkstation heeft dit lid gewijzigd nadat u het opende. Uw wijziging is niet "
-                               "opgeslagen en staat nog in het scherm.\n%1")
-                    .arg(lines.isEmpty() ? QStringLiteral("(de gewijzigde velden konden niet worden bepaald)")
-                                         : lines.join(u'\n')));
+    if (lines.isEmpty())
+        return false;
+    fail(MemberWriteError::ChangedElsewhere,
+         QStringLiteral("Een ander werkstation heeft dit lid gewijzigd nadat u het opende. Uw wijziging is niet "
+                        "opgeslagen en staat nog in het scherm.\n%1")
+             .arg(lines.join(u'\n')));
+    return true;
 }
 
 bool MemberWriter::remove(qint64 recordId)

@@ -81,7 +81,8 @@ private:
     QVariant sideKey(const QString &table, qint64 recordId) const;
     bool writesFederationRow(const MemberRow &row) const;
     static bool isComparedOnSave(int column);
-    bool failOnChangedRow(qint64 recordId, const QList<int> &compared, const MemberRow &old, const MemberRow &mine);
+    std::optional<bool> rowChangedElsewhere(qint64 recordId, const QList<int> &compared, const MemberRow &old,
+                                            const MemberRow &mine);
 
     Connection &connection;
     const MemberFieldDefinitions &definitions;
