@@ -107,6 +107,22 @@ private slots:
         QCOMPARE(card.value("NAAM").toString(), QString("Janssen"));
     }
 
+    void saveOfAMemberDeletedElsewhereSaysSo()
+    {
+        MemberFixture club;
+        const qint64 id = club.add({{"NAAM", "Jansen"}});
+        QVERIFY(id > 0);
+        ClientDataset &card = club.data.MutatieLeden;
+        QVERIFY(card.locate("RECORD_ID", {id}) && card.edit());
+        card.setValue("NAAM", "Janssen");
+        OtherWorkstation other(club.connection());
+        QVERIFY(other.commit("DELETE FROM LEDEN WHERE RECORD_ID = ?", {id}));
+
+        QVERIFY(!club.data.PostMember(card, MemberSaveOptions()));
+        QVERIFY2(club.prompter.lastText().contains("bestaat niet meer"), qPrintable(club.prompter.lastText()));
+        QCOMPARE(club.count("LEDEN", "RECORD_ID = ?", {id}), 0);
+    }
+
     void saveShowsTheRowAsStored_data() { workstationsData(); }
     void saveShowsTheRowAsStored()
     {
