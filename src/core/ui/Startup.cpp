@@ -116,12 +116,14 @@ private:
 
 // Nobody is asked anything any more: what was not saved is rolled back,
 // every loop (modal dialogs' too) ends, and the windows go without a word.
-void endOnSignal(ProgramSession &session)
+void endOnSignal(ProgramSession *session)
 {
     Prompter::install(nullptr);
     std::fprintf(stderr, "Quorix: beeindigd door een signaal; niet opgeslagen wijzigingen zijn teruggedraaid.\n");
-    session.dmSysteem->dbleden.rollback();
-    session.dmToegang->dbLedenToegang.rollback();
+    if (session) {
+        session->dmSysteem->dbleden.rollback();
+        session->dmToegang->dbLedenToegang.rollback();
+    }
     QApplication::exit(0);
 }
 
@@ -185,13 +187,22 @@ int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings)
     QApplication::setApplicationName(QStringLiteral("Quorix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorix"));
 
+    std::unique_ptr<ProgramSession> session;
+    // A signal during the start (at the login, say) ends the start: its
+    // dialogs return and the main window is not shown.
+    bool terminated = false;
+    TerminationWatch watch([&session, &terminated] {
+        terminated = true;
+        endOnSignal(session.get());
+    });
     auto intro = std::make_unique<TIntroDlg>(TIntroDlg::Mode::Loading);
     showIntroWhileLoading(*intro);
-    std::unique_ptr<ProgramSession> session = StartProgram(options);
+    session = StartProgram(options);
     intro.reset();
-    if (!session) {
+    if (!session || terminated) {
+        session.reset();
         Prompter::install(nullptr);
-        return 1;
+        return terminated ? 0 : 1;
     }
     int status = 0;
     {
@@ -204,7 +215,6 @@ int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings)
                 mainForm.raise();
                 mainForm.activateWindow();
             });
-            TerminationWatch watch([&session] { endOnSignal(*session); });
             mainForm.showMaximized();
             status = QApplication::exec();
         }
