@@ -818,7 +818,9 @@ RestoreOutcome RestoreDatabase(const QString &backupFile, const QString &databas
         return outcome;
     const ConnectionParams sideParams = withFile(params, sideFileFor(params.filePath()));
     if (!params.isServer() && QFileInfo::exists(sideParams.filePath())) {
-        outcome.error = QStringLiteral("Er wordt al een backup teruggezet als %1.").arg(params.filePath());
+        outcome.error = QStringLiteral("Er wordt al een backup teruggezet als %1 (%2 bestaat); is dat een afgebroken "
+                                       "restore, dan wordt het bestand na tien minuten opgeruimd.")
+                            .arg(params.filePath(), sideParams.filePath());
         return outcome;
     }
     const QByteArray backupName = params.isServer() ? backup.toUtf8() : QFile::encodeName(backup);
