@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -56,9 +57,15 @@ int createDatabase(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Maakt een nieuwe, lege clubdatabase (UTF8) en legt die vast als [Database] Database "
-                       "in het INI-bestand. Een bestaand bestand wordt nooit overschreven."));
+        QStringLiteral("Maakt een nieuwe, lege clubdatabase (UTF8). Een nieuw INI-bestand krijgt hem als "
+                       "[Database] Database; een bestaand INI-bestand alleen met --record. Een bestaand "
+                       "databasebestand wordt nooit overschreven."));
     parser.addPositionalArgument(QStringLiteral("bestand"), QStringLiteral("De nieuwe database."));
+    const QCommandLineOption recordOption(
+        QStringLiteral("record"),
+        QStringLiteral("Leg de nieuwe database ook vast in een bestaand INI-bestand (in plaats van de database die "
+                       "het nu noemt)."));
+    parser.addOption(recordOption);
     if (!parseCommandOptions(parser, QStringLiteral("create-database"), arguments))
         return 2;
     if (parser.positionalArguments().size() != 1) {
@@ -67,6 +74,7 @@ int createDatabase(const QStringList &arguments)
     }
 
     const QString iniPath = LocateIniFile(iniPathOption);
+    const bool newIni = !QFileInfo::exists(iniPath);
     QString error;
     if (!LoadIniSettings(iniPath, &error)) {
         printError(error);
@@ -82,6 +90,12 @@ int createDatabase(const QStringList &arguments)
         printError(error);
         return 1;
     }
+    if (!newIni && !parser.isSet(recordOption)) {
+        printLine(QStringLiteral("Database %1 gemaakt; het INI-bestand %2 is niet gewijzigd (het noemt %3; "
+                                 "gebruik --record om de nieuwe database daarin vast te leggen)")
+                      .arg(params.database, iniPath, Ini().database.database));
+        return 0;
+    }
     Ini().database.database = params.database;
     if (!SaveIniSettings(&error)) {
         printError(QStringLiteral("de database is gemaakt, maar het INI-bestand %1 kon niet worden bijgewerkt: %2")
@@ -90,6 +104,19 @@ int createDatabase(const QStringList &arguments)
     }
     printLine(QStringLiteral("Database %1 gemaakt; vastgelegd in %2").arg(params.database, iniPath));
     return 0;
+}
+
+// Asks a yes/no question when a person is at the terminal; No otherwise.
+bool askOnTerminal(const QString &question)
+{
+    if (!isatty(STDIN_FILENO))
+        return false;
+    std::printf("%s [j/N] ", question.toLocal8Bit().constData());
+    std::fflush(stdout);
+    char answer[16] = {};
+    if (!std::fgets(answer, sizeof answer, stdin))
+        return false;
+    return answer[0] == 'j' || answer[0] == 'J' || answer[0] == 'y' || answer[0] == 'Y';
 }
 
 // Loads the INI file; false (after saying why) when it cannot be read.
@@ -135,6 +162,10 @@ int backup(const QStringList &arguments)
         printError(QStringLiteral("gebruik: quorix-cli backup [--to BESTAND | --prune]"));
         return 2;
     }
+    if (parser.isSet(toOption) && parser.value(toOption).trimmed().isEmpty()) {
+        printError(QStringLiteral("--to noemt geen bestand"));
+        return 2;
+    }
     if (!loadIni())
         return 1;
     // Given no name, BackupDatabase picks the next one and prunes the series.
@@ -146,7 +177,7 @@ int backup(const QStringList &arguments)
     }
     QStringList removed;
     QString error;
-    if (!BackupDatabase(QString(), backupFile, &removed, &error)) {
+    if (!RecoverInterruptedRestore(QString(), &error) || !BackupDatabase(QString(), backupFile, &removed, &error)) {
         printError(error);
         return 1;
     }
@@ -161,13 +192,16 @@ int restore(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Zet een backup terug als de database uit het INI-bestand (of --database). De backup wordt "
-                       "eerst naast de database teruggezet en gecontroleerd; pas dan vervangt hij de database, en "
-                       "alleen als niemand met de database verbonden is."));
+                       "eerst naast de database teruggezet en gecontroleerd; dan wordt getoond wat de backup en de "
+                       "database bevatten en gevraagd of de database vervangen mag worden (--yes: zonder vragen). "
+                       "Dat gebeurt alleen als niemand met de database verbonden is; de vervangen database blijft "
+                       "als gedateerde kopie ernaast staan tot de volgende restore."));
     parser.addPositionalArgument(QStringLiteral("backup"), QStringLiteral("Het backupbestand (.fbk)."));
     const QCommandLineOption databaseOption(QStringLiteral("database"),
                                             QStringLiteral("Zet de backup terug als deze database."),
                                             QStringLiteral("bestand"));
-    parser.addOption(databaseOption);
+    const QCommandLineOption yesOption(QStringLiteral("yes"), QStringLiteral("Vervang de database zonder te vragen."));
+    parser.addOptions({databaseOption, yesOption});
     if (!parseCommandOptions(parser, QStringLiteral("restore"), arguments))
         return 2;
     if (parser.positionalArguments().size() != 1) {
@@ -178,13 +212,27 @@ int restore(const QStringList &arguments)
         return 1;
     const QString backupFile = parser.positionalArguments().constFirst();
     const QString databaseFile = parser.value(databaseOption);
-    QString error;
-    if (!RestoreDatabase(backupFile, databaseFile, &error)) {
-        printError(error);
+    RestoreOptions options;
+    options.confirm = [&parser, &yesOption](const DatabaseSummary &backup, const DatabaseSummary *current) {
+        printLine(QStringLiteral("De backup bevat:\n%1").arg(backup.describe()));
+        printLine(current ? QStringLiteral("De database bevat nu:\n%1").arg(current->describe())
+                          : QStringLiteral("De database bestaat nog niet of is niet leesbaar."));
+        return parser.isSet(yesOption) || askOnTerminal(QStringLiteral("De database vervangen door de backup?"));
+    };
+    const RestoreOutcome outcome = RestoreDatabase(backupFile, databaseFile, options);
+    if (outcome.declined) {
+        printError(QStringLiteral("niets teruggezet: de database is niet vervangen (--yes vervangt zonder te "
+                                  "vragen)"));
+        return 1;
+    }
+    if (!outcome.ok) {
+        printError(outcome.error);
         return 1;
     }
     printLine(QStringLiteral("Backup %1 teruggezet als %2")
-                  .arg(backupFile, databaseFile.isEmpty() ? Ini().database.database : databaseFile));
+                  .arg(backupFile, databaseFile.isEmpty() ? IniDatabasePath() : databaseFile));
+    if (!outcome.keptCopy.isEmpty())
+        printLine(QStringLiteral("De vervangen database is bewaard als %1").arg(outcome.keptCopy));
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    BlockTerminationSignals();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Quorix, ledenadministratie voor sportverenigingen"));

@@ -16,7 +16,7 @@ bool execute(Connection &connection, const QString &sql, const QVariantList &val
         return false;
     for (const QVariant &value : values)
         query.addBindValue(value);
-    return query.exec();
+    return ExecWithLockTimeout(query);
 }
 
 std::optional<int> count(Connection &connection, const QString &sql, const QVariantList &values = {})

@@ -33,6 +33,15 @@ TdmSysteem::~TdmSysteem()
         instance = nullptr;
 }
 
+void TdmSysteem::DatabaseReplaced()
+{
+    ForgetProcedureParameters();
+    for (ClientDataset *dataset : {&Selectie, &ibcdsAppInstellingen, &Contributie})
+        if (dataset->isOpen())
+            dataset->refresh();
+    emit databaseReplaced();
+}
+
 void TdmSysteem::prepareAppInstellingen()
 {
     ClientDataset &dataset = ibcdsAppInstellingen;

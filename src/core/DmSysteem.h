@@ -29,6 +29,14 @@ public:
     // the program must then be restarted.
     bool settingsChanged = false;
 
+    // A restore replaced the database under the open connection: what was
+    // read from the old one is read again, and the other data modules are
+    // told through databaseReplaced().
+    void DatabaseReplaced();
+
+signals:
+    void databaseReplaced();
+
 private:
     void prepareAppInstellingen();
     bool saveAppInstelling(ClientDataset &dataset);

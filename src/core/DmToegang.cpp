@@ -3,6 +3,7 @@
 #include "DmSysteem.h"
 #include "PasswordHash.h"
 #include "UserAccounts.h"
+#include "shared/Backup.h"
 #include "shared/IniSettings.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
@@ -41,7 +42,7 @@ TdmToegang *dmToegang()
 ConnectionParams DatabaseParamsFromIni()
 {
     ConnectionParams params;
-    params.database = Ini().database.database.trimmed();
+    params.database = IniDatabasePath();
     params.user = Ini().database.user;
     params.password = Ini().database.password;
     return params;
@@ -51,7 +52,7 @@ bool TdmToegang::OpenDatabase(const QString &iniPath, QString *error)
 {
     if (!LoadIniSettings(iniPath, error))
         return false;
-    CurrentDatabasePath() = Ini().database.database.trimmed();
+    CurrentDatabasePath() = IniDatabasePath();
     const ConnectionParams params = DatabaseParamsFromIni();
     if (params.database.isEmpty()) {
         if (error)
@@ -64,6 +65,9 @@ bool TdmToegang::OpenDatabase(const QString &iniPath, QString *error)
             *error = QStringLiteral("Het databasebestand %1 bestaat niet.").arg(params.filePath());
         return false;
     }
+    // A restore that was interrupted may have left the database shut down.
+    if (!RecoverInterruptedRestore(params.database, error))
+        return false;
     return dbLedenToegang.open(params, error) && systeem.dbleden.open(params, error);
 }
 

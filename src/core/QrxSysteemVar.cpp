@@ -81,6 +81,14 @@ QString clubDataName(TQrxSysteemVar::ClubItem item)
 
 } // namespace
 
+std::optional<bool> AlphanumericMemberNumbers()
+{
+    const std::optional<QString> stored = SysVars().ReadRaw(QStringLiteral("Basis"), QStringLiteral("Lidnummers"));
+    if (!stored)
+        return std::nullopt;
+    return stored->trimmed().toInt() == 1;
+}
+
 TQrxSysteemVar &SysVars()
 {
     static TQrxSysteemVar instance;

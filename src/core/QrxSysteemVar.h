@@ -54,5 +54,11 @@ public:
     bool PostcodeCheckOn() const;
 };
 
+// "Basis"/"Lidnummers": whether member numbers may hold letters (off when
+// never set), or nothing when the setting could not be read. It decides how
+// a member number is written, so a failed read must refuse the write rather
+// than strip the letters of a number.
+std::optional<bool> AlphanumericMemberNumbers();
+
 // The one system-variables object of the process.
 TQrxSysteemVar &SysVars();

@@ -279,7 +279,7 @@ bool fillPostcodeTable(Connection &connection, QString *error)
     for (const auto &[item, place] : DemoPostcodeRanges()) {
         insert.bindValue(0, item);
         insert.bindValue(1, place);
-        if (!insert.exec()) {
+        if (!ExecWithLockTimeout(insert)) {
             *error = insert.lastError().text();
             return false;
         }

@@ -2,6 +2,7 @@
 
 #include "MemberRecordRules.h"
 
+#include "core/DmSysteem.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
 
@@ -75,6 +76,12 @@ TdmLeden::TdmLeden(QObject *parent)
 {
     setObjectName(QStringLiteral("dmLeden"));
     instance = this;
+    // A restored database may define other fields and hold other members.
+    if (TdmSysteem *systeem = dmSysteem())
+        connect(systeem, &TdmSysteem::databaseReplaced, this, [this] {
+            FieldDefinitionsChanged();
+            RefreshMemberDatasets();
+        });
     for (ClientDataset *members : {&Leden, &MutatieLeden, &ibcdsGewijzigdeLeden, &LedenEnGroepscode})
         prepareMemberDataset(*members);
     MutatieLeden.setOnNewRecord([this](ClientDataset &members) { fillNewMember(members); });

@@ -214,6 +214,7 @@ private:
     void rememberFlags(const QList<ResidentFlags> &flags);
     void applyPendingRows(ClientDataset &members);
     bool readMember(qint64 recordId, MemberRow *row, QString *error);
+    void showStoredRow(ClientDataset &members, qint64 recordId);
     FieldCheck generalCheck(ClientDataset &members, const QString &field) const;
     void reloadDefinitions();
 

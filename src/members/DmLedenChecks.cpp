@@ -18,10 +18,9 @@
 
 namespace {
 
-bool alphanumericMemberNumbers()
-{
-    return SysVars().GetInteger(QStringLiteral("Basis"), QStringLiteral("Lidnummers"), 0) == 1;
-}
+const QString memberNumberSettingUnread =
+    QStringLiteral("De instelling voor lidnummers (Basis/Lidnummers) kon niet worden gelezen; het lidnummer wordt "
+                   "niet vastgelegd.");
 
 bool postcodeCheckOn()
 {
@@ -51,7 +50,10 @@ QString TdmLeden::NextMemberNumber()
         if (!taken.ok || taken.outputs.value(QStringLiteral("BESTAAT")).toInt() == 0)
             break;
     }
-    return NormaliseMemberNumber(QString::number(candidate), alphanumericMemberNumbers());
+    const std::optional<bool> alphanumeric = AlphanumericMemberNumbers();
+    if (!alphanumeric)
+        return QString();
+    return NormaliseMemberNumber(QString::number(candidate), *alphanumeric);
 }
 
 bool TdmLeden::MemberNumberExists(const QString &number)
@@ -97,7 +99,10 @@ FieldCheck TdmLeden::CheckLidnr(ClientDataset &members, const QString &field)
     const QString typed = textOf(members, field);
     if (remembered.isEmpty() || typed.trimmed().isEmpty())
         return FieldCheck::pass();
-    const QString normalised = NormaliseMemberNumber(typed, alphanumericMemberNumbers());
+    const std::optional<bool> alphanumeric = AlphanumericMemberNumbers();
+    if (!alphanumeric)
+        return FieldCheck::fail(memberNumberSettingUnread);
+    const QString normalised = NormaliseMemberNumber(typed, *alphanumeric);
     if (normalised != typed)
         members.setValue(field, normalised);
     if (normalised.trimmed() != remembered.trimmed() && MemberNumberExists(normalised))

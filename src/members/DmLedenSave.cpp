@@ -159,9 +159,29 @@ bool TdmLeden::saveMember(ClientDataset &members)
     if (state.inserting)
         keepRecordIdOnce = false;
     writeBack(members, state.row);
+    if (!state.inserting)
+        showStoredRow(members, state.row.number(Lid::RECORD_ID));
     if (state.addressAction == AddressChangeAction::CopyAndInform)
         ShowInformation(AddressCopiedTitle, AddressCopiedText);
     return true;
+}
+
+// The row as the database now holds it, with what other workstations saved
+// in fields this save left alone.
+void TdmLeden::showStoredRow(ClientDataset &members, qint64 recordId)
+{
+    MemberRow stored;
+    QString error;
+    if (!readMember(recordId, &stored, &error))
+        return;
+    for (int i = 0; i < MemberColumnCount; ++i) {
+        const QString &name = MemberColumns()[size_t(i)].name;
+        if (members.hasField(name) && !members.field(name).calculated)
+            members.setValue(name, stored.columns[size_t(i)]);
+    }
+    for (auto value = stored.federation.cbegin(); value != stored.federation.cend(); ++value)
+        if (members.hasField(value.key()) && !members.field(value.key()).calculated)
+            members.setValue(value.key(), value.value());
 }
 
 bool TdmLeden::writeHousehold(SaveState &state)
@@ -442,7 +462,7 @@ bool clearAccountHolderStatus(Connection &connection, const QVariant &recordId)
     QSqlQuery query = connection.query();
     query.prepare(QStringLiteral("UPDATE LEDEN SET PB_STATUS = NULL WHERE RECORD_ID = ?"));
     query.addBindValue(recordId);
-    if (query.exec())
+    if (ExecWithLockTimeout(query))
         return true;
     Prompter::current().warning(QStringLiteral("De status van de rekeninghouder kon niet worden gewist.\n") +
                                 DatabaseErrorText(query.lastError()));

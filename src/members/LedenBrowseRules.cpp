@@ -31,11 +31,6 @@ const QSet<QString> &editableMemberColumns()
     return columns;
 }
 
-bool alphanumericMemberNumbers()
-{
-    return SysVars().GetInteger(QStringLiteral("Basis"), QStringLiteral("Lidnummers"), 0) == 1;
-}
-
 QString textOf(const ClientDataset &members, const QString &field)
 {
     return members.value(field).toString();
@@ -64,7 +59,9 @@ bool normaliseMemberNumber(ClientDataset &members)
     const QString field = QStringLiteral("LIDNR");
     if (textOf(members, field).trimmed().isEmpty())
         return true;
-    return replaceText(members, field, NormaliseMemberNumber(textOf(members, field), alphanumericMemberNumbers()));
+    // Unread, the setting would strip letters from the number: write nothing.
+    const std::optional<bool> alphanumeric = AlphanumericMemberNumbers();
+    return alphanumeric && replaceText(members, field, NormaliseMemberNumber(textOf(members, field), *alphanumeric));
 }
 
 bool postcodeChanged(const ClientDataset &members)

@@ -13,6 +13,7 @@ int statementCount = 0;
 
 const QString duplicateRecordIdMarker = QStringLiteral("PK_LEDEN");
 const QString duplicateMemberNumberMarker = QStringLiteral("UQ_LEDEN_LIDNR_HUIDIG");
+const QString memberGone = QStringLiteral("Het lid bestaat niet meer in de database; een ander heeft het verwijderd.");
 constexpr int recordIdAttempts = 5;
 
 QString placeholders(int count)
@@ -51,6 +52,15 @@ QVariant writtenForm(int column, const QVariant &value)
     return MemberValueForWriting(MemberColumns()[size_t(column)].kind, value);
 }
 
+QString shownValue(const QVariant &value)
+{
+    if (isMissing(value))
+        return QString();
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(QStringLiteral("dd-MM-yyyy"));
+    return value.toString().trimmed();
+}
+
 bool isFilled(const QVariant &value)
 {
     if (isMissing(value))
@@ -68,13 +78,13 @@ int MemberStatementCount()
 bool ExecCounted(QSqlQuery &query)
 {
     ++statementCount;
-    return query.exec();
+    return ExecWithLockTimeout(query);
 }
 
 bool ExecCounted(QSqlQuery &query, const QString &sql)
 {
     ++statementCount;
-    return query.exec(sql);
+    return ExecWithLockTimeout(query, sql);
 }
 
 QString MemberWriteMessage(MemberWriteError error, const QString &text)
@@ -84,6 +94,11 @@ QString MemberWriteMessage(MemberWriteError error, const QString &text)
         return QString();
     case MemberWriteError::DuplicateMemberNumber:
         return QStringLiteral("Lidnummer komt al voor.");
+    case MemberWriteError::Locked:
+        return QStringLiteral("Een ander werkstation wijzigt dit lid op dit moment. Het lid is niet opgeslagen; "
+                              "probeer het over enkele ogenblikken opnieuw.");
+    case MemberWriteError::ChangedElsewhere:
+        return text;
     case MemberWriteError::InvalidValue:
     case MemberWriteError::Database:
         break;
@@ -105,6 +120,8 @@ bool MemberWriter::fail(MemberWriteError kind, const QString &text)
 
 bool MemberWriter::failWith(const QSqlQuery &query)
 {
+    if (IsLockConflict(query.lastError()))
+        return fail(MemberWriteError::Locked, LockConflictText());
     const QString text = query.lastError().databaseText();
     if (text.contains(duplicateMemberNumberMarker))
         return fail(MemberWriteError::DuplicateMemberNumber, DatabaseErrorText(query.lastError()));
@@ -219,6 +236,8 @@ bool MemberWriter::update(MemberRow &row, const MemberRow &old, const MemberWrit
 
     QStringList changed;
     QVariantList values;
+    QList<int> compared;
+    QVariantList readValues;
     for (int i = 1; i < MemberColumnCount; ++i) {
         const MemberColumn &column = MemberColumns()[size_t(i)];
         const QVariant &now = row.columns[size_t(i)];
@@ -227,24 +246,111 @@ bool MemberWriter::update(MemberRow &row, const MemberRow &old, const MemberWrit
             continue;
         changed << QuotedIdentifier(column.name) + QStringLiteral(" = ?");
         values << now;
+        if (isComparedOnSave(i)) {
+            compared << i;
+            readValues << before;
+        }
     }
     if (!changed.isEmpty()) {
-        QSqlQuery query = connection.query();
-        query.prepare(QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE \"RECORD_ID\" = ?").arg(changed.join(u',')));
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        query.addBindValue(recordId);
-        if (!ExecCounted(query))
-            return failWith(query);
-        if (query.numRowsAffected() == 0)
-            return fail(MemberWriteError::Database,
-                        QStringLiteral("Het lid bestaat niet meer in de database; een ander heeft het verwijderd."));
+        // Written only while the changed columns still hold what was read:
+        // a change another workstation committed meanwhile is never
+        // overwritten unseen.
+        QStringList conditions{QStringLiteral("\"RECORD_ID\" = ?")};
+        for (const int i : std::as_const(compared))
+            conditions << QuotedIdentifier(MemberColumns()[size_t(i)].name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
+        const auto write = [&](bool guarded) -> std::optional<int> {
+            QSqlQuery query = connection.query();
+            query.prepare(QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE %2")
+                              .arg(changed.join(u','),
+                                   guarded ? conditions.join(QStringLiteral(" AND ")) : conditions.constFirst()));
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            query.addBindValue(recordId);
+            if (guarded)
+                for (const QVariant &value : std::as_const(readValues))
+                    query.addBindValue(value);
+            if (!ExecCounted(query)) {
+                failWith(query);
+                return std::nullopt;
+            }
+            return query.numRowsAffected();
+        };
+        std::optional<int> written = write(true);
+        if (!written)
+            return false;
+        if (*written == 0) {
+            const std::optional<bool> changedElsewhere = rowChangedElsewhere(recordId, compared, old, row);
+            if (!changedElsewhere || *changedElsewhere)
+                return false;
+            // The columns hold what was read, only written differently
+            // (padding, number form): nothing of another workstation is lost.
+            written = write(false);
+            if (!written)
+                return false;
+            if (*written == 0)
+                return fail(MemberWriteError::Database, memberGone);
+        }
     }
     if (!updateSideRow(QStringLiteral("EXTLEDEN"), definitions.extra, row.extra, old.extra, recordId, true, false))
         return false;
     if (writesFederationRow(row) && !updateSideRow(QStringLiteral("BNDLEDEN"), definitions.federation, row.federation,
                                                    old.federation, recordId, false, true))
         return false;
+    return true;
+}
+
+// Columns that follow from others or from the household are written but not
+// compared: another workstation's save of another field also sets them.
+bool MemberWriter::isComparedOnSave(int column)
+{
+    static const QList<Lid> derived{Lid::GEWIJZIGD, Lid::NUMMER, Lid::VERJAARDAG, Lid::HOOFDBEW, Lid::MEDEBEW};
+    return !derived.contains(Lid(column)) && MemberColumns()[size_t(column)].kind != MemberColumnKind::Memo;
+}
+
+// The update found no row as it was read: gone, or changed by another
+// workstation (true; the message names the fields with both values), or
+// holding what was read after all (false). Nothing when it failed.
+std::optional<bool> MemberWriter::rowChangedElsewhere(qint64 recordId, const QList<int> &compared, const MemberRow &old,
+                                                      const MemberRow &mine)
+{
+    QStringList names;
+    for (const int i : compared)
+        names << QuotedIdentifier(MemberColumns()[size_t(i)].name);
+    QSqlQuery query = connection.query();
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM \"LEDEN\" WHERE \"RECORD_ID\" = ?")
+                      .arg(names.isEmpty() ? QStringLiteral("1") : names.join(u',')));
+    query.addBindValue(recordId);
+    if (!ExecCounted(query)) {
+        failWith(query);
+        return std::nullopt;
+    }
+    if (!query.next()) {
+        fail(MemberWriteError::Database, memberGone);
+        return std::nullopt;
+    }
+    QStringList lines;
+    conflictValues.clear();
+    for (qsizetype n = 0; n < compared.size(); ++n) {
+        const int i = compared.at(n);
+        const QVariant stored = query.value(int(n));
+        const QVariant before = writtenForm(i, old.columns[size_t(i)]);
+        if (stored == before && stored.isNull() == before.isNull())
+            continue;
+        if (stored.toString() == before.toString() && stored.isNull() == before.isNull())
+            continue;
+        const MemberColumn &column = MemberColumns()[size_t(i)];
+        conflictValues.insert(column.name, stored);
+        lines << QStringLiteral("%1: nu \"%2\" (u las \"%3\", u maakte er \"%4\" van)")
+                     .arg(column.label, shownValue(stored), shownValue(before), shownValue(mine.columns[size_t(i)]));
+    }
+    query.finish();
+    if (lines.isEmpty())
+        return false;
+    fail(MemberWriteError::ChangedElsewhere,
+         QStringLiteral("Een ander werkstation heeft dit lid gewijzigd nadat u het opende. Uw wijziging is niet "
+                        "opgeslagen en staat nog in het scherm.\n%1")
+             .arg(lines.join(u'\n')));
     return true;
 }
 

@@ -19,7 +19,16 @@ struct MemberWriteRules
     QTime now;
 };
 
-enum class MemberWriteError { None, DuplicateMemberNumber, InvalidValue, Database };
+enum class MemberWriteError {
+    None,
+    DuplicateMemberNumber,
+    InvalidValue,
+    Database,
+    // Another workstation holds the row (its save is still running).
+    Locked,
+    // Another workstation changed a column this save changes, after it was read.
+    ChangedElsewhere
+};
 
 // Writes member rows with bound values inside the connection's open
 // transaction: LEDEN, and the extra (EXTLEDEN) and federation (BNDLEDEN)
@@ -40,7 +49,9 @@ public:
     // A changed member: writes the columns whose value differs from old
     // (NUMMER and VERJAARDAG derived again), so that columns other programs
     // maintain (the open amount, for one) are never overwritten with what
-    // this row held when it was read. A missing EXTLEDEN or BNDLEDEN row is
+    // this row held when it was read, and only while those columns still
+    // hold their old values (else ChangedElsewhere, with the stored values
+    // in conflictingValues()). A missing EXTLEDEN or BNDLEDEN row is
     // created.
     bool update(MemberRow &row, const MemberRow &old, const MemberWriteRules &rules);
 
@@ -53,6 +64,8 @@ public:
 
     MemberWriteError error() const { return errorKind; }
     QString errorText() const { return errorMessage; }
+    // After ChangedElsewhere: what the other workstation stored, by column.
+    QVariantHash conflictingValues() const { return conflictValues; }
 
 private:
     bool fail(MemberWriteError kind, const QString &text);
@@ -67,6 +80,9 @@ private:
     std::optional<bool> sideRowExists(const QString &table, qint64 recordId);
     QVariant sideKey(const QString &table, qint64 recordId) const;
     bool writesFederationRow(const MemberRow &row) const;
+    static bool isComparedOnSave(int column);
+    std::optional<bool> rowChangedElsewhere(qint64 recordId, const QList<int> &compared, const MemberRow &old,
+                                            const MemberRow &mine);
 
     Connection &connection;
     const MemberFieldDefinitions &definitions;
@@ -74,6 +90,7 @@ private:
     std::optional<QSqlQuery> recordIdStatement;
     MemberWriteError errorKind = MemberWriteError::None;
     QString errorMessage;
+    QVariantHash conflictValues;
 };
 
 // The message shown for a failed member write.

@@ -219,7 +219,7 @@ bool TdmReport::executeStatement(const QString &sql, const QVariantList &values)
     if (ok) {
         for (const QVariant &value : values)
             query.addBindValue(value);
-        ok = query.exec();
+        ok = ExecWithLockTimeout(query);
     }
     if (!ok) {
         const QSqlError error = query.lastError();

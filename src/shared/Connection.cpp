@@ -2,7 +2,15 @@
 
 #include <QAtomicInt>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <atomic>
+#include <condition_variable>
+#include <ibase.h>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace {
 Connection *defaultConn = nullptr;
@@ -19,7 +27,158 @@ const QRegularExpression &serverPattern()
     static const QRegularExpression pattern(QStringLiteral("^([^:/\\\\]+(/[0-9]+)?):(.+)$"));
     return pattern;
 }
+constexpr std::chrono::milliseconds defaultLockTimeout{5000};
+std::atomic<std::chrono::milliseconds::rep> lockTimeoutMilliseconds{defaultLockTimeout.count()};
+
+// Stops statements that run past their deadline. The driver gives no way to
+// start a transaction with a lock timeout, so a statement that waits for a
+// row is cancelled through its attachment from this one thread.
+class LockWatchdog
+{
+public:
+    static LockWatchdog &instance()
+    {
+        static LockWatchdog watchdog;
+        return watchdog;
+    }
+
+    quint64 arm(isc_db_handle handle, std::chrono::steady_clock::time_point deadline)
+    {
+        std::lock_guard lock(mutex);
+        if (!thread.joinable())
+            thread = std::thread([this] { run(); });
+        const quint64 id = ++lastId;
+        watched.emplace(id, Watched{handle, deadline, false});
+        wake.notify_all();
+        return id;
+    }
+
+    // Whether the statement was cancelled. A cancel that came too late to
+    // stop it must not stop the next statement of the attachment.
+    bool disarm(quint64 id)
+    {
+        std::lock_guard lock(mutex);
+        const auto found = watched.find(id);
+        if (found == watched.end())
+            return false;
+        const Watched entry = found->second;
+        watched.erase(found);
+        if (entry.cancelled) {
+            ISC_STATUS_ARRAY status;
+            isc_db_handle handle = entry.handle;
+            fb_cancel_operation(status, &handle, fb_cancel_disable);
+            fb_cancel_operation(status, &handle, fb_cancel_enable);
+        }
+        return entry.cancelled;
+    }
+
+    ~LockWatchdog()
+    {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+            wake.notify_all();
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    struct Watched
+    {
+        isc_db_handle handle;
+        std::chrono::steady_clock::time_point deadline;
+        bool cancelled;
+    };
+
+    void run()
+    {
+        std::unique_lock lock(mutex);
+        while (!stopping) {
+            auto next = std::chrono::steady_clock::time_point::max();
+            const auto now = std::chrono::steady_clock::now();
+            for (auto &[id, entry] : watched) {
+                if (entry.cancelled)
+                    continue;
+                if (entry.deadline <= now) {
+                    ISC_STATUS_ARRAY status;
+                    fb_cancel_operation(status, &entry.handle, fb_cancel_raise);
+                    entry.cancelled = true;
+                } else {
+                    next = std::min(next, entry.deadline);
+                }
+            }
+            if (next == std::chrono::steady_clock::time_point::max())
+                wake.wait(lock);
+            else
+                wake.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread thread;
+    std::map<quint64, Watched> watched;
+    quint64 lastId = 0;
+    bool stopping = false;
+};
+
+std::optional<isc_db_handle> attachmentOf(const QSqlQuery &query)
+{
+    if (!query.driver())
+        return std::nullopt;
+    const QVariant handle = query.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != sizeof(isc_db_handle))
+        return std::nullopt;
+    return *static_cast<const isc_db_handle *>(handle.constData());
+}
+
+template <typename Run> bool runWatched(QSqlQuery &query, Run run)
+{
+    const std::optional<isc_db_handle> handle = attachmentOf(query);
+    if (!handle || !*handle)
+        return run();
+    const quint64 id = LockWatchdog::instance().arm(*handle, std::chrono::steady_clock::now() + LockTimeout());
+    const bool ok = run();
+    LockWatchdog::instance().disarm(id);
+    return ok;
+}
+
 } // namespace
+
+std::chrono::milliseconds LockTimeout()
+{
+    return std::chrono::milliseconds(lockTimeoutMilliseconds.load());
+}
+
+void SetLockTimeout(std::chrono::milliseconds timeout)
+{
+    lockTimeoutMilliseconds = timeout.count();
+}
+
+bool ExecWithLockTimeout(QSqlQuery &query)
+{
+    return runWatched(query, [&query] { return query.exec(); });
+}
+
+bool ExecWithLockTimeout(QSqlQuery &query, const QString &sql)
+{
+    return runWatched(query, [&query, &sql] { return query.exec(sql); });
+}
+
+bool IsLockConflict(const QSqlError &error)
+{
+    const QString text = (error.databaseText() + QLatin1Char(' ') + error.text()).toLower();
+    return text.contains(QLatin1String("operation was cancelled")) || text.contains(QLatin1String("lock conflict")) ||
+           text.contains(QLatin1String("deadlock")) ||
+           text.contains(QLatin1String("update conflicts with concurrent update"));
+}
+
+QString LockConflictText()
+{
+    return QStringLiteral("Een ander werkstation wijzigt deze gegevens op dit moment; er is niets opgeslagen. "
+                          "Probeer het over enkele ogenblikken opnieuw.");
+}
 
 bool ConnectionParams::isServer() const
 {
@@ -197,6 +356,8 @@ QStringList FirebirdErrorLines(const QString &databaseText)
 
 QString DatabaseErrorText(const QSqlError &error)
 {
+    if (IsLockConflict(error))
+        return LockConflictText();
     return FirebirdErrorLines(error.databaseText().isEmpty() ? error.text() : error.databaseText())
         .join(u'\n')
         .trimmed();

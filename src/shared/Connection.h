@@ -3,6 +3,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <chrono>
 
 class QSqlError;
 
@@ -87,5 +88,22 @@ private:
 // The lines of a Firebird error as the client library reports them.
 QStringList FirebirdErrorLines(const QString &databaseText);
 // A failed statement's error as the user is shown it: Firebird's lines, one
-// per line (the driver's own text when Firebird gave none).
+// per line (the driver's own text when Firebird gave none); a lock conflict
+// in plain words.
 QString DatabaseErrorText(const QSqlError &error);
+
+// Several workstations share the database: a write that meets a row another
+// workstation holds waits at most this long, then fails with
+// LockConflictText() instead of freezing the program.
+std::chrono::milliseconds LockTimeout();
+void SetLockTimeout(std::chrono::milliseconds timeout);
+
+// Executes a statement; once it has run for LockTimeout() (waiting for a row
+// another transaction holds) the engine is told to stop it, and it fails.
+// Every statement that writes runs through here.
+bool ExecWithLockTimeout(QSqlQuery &query);
+bool ExecWithLockTimeout(QSqlQuery &query, const QString &sql);
+
+// Whether a statement failed on a row another workstation holds or changed.
+bool IsLockConflict(const QSqlError &error);
+QString LockConflictText();

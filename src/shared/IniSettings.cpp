@@ -1,5 +1,6 @@
 #include "IniSettings.h"
 
+#include "Connection.h"
 #include "IniFile.h"
 
 #include <QCoreApplication>
@@ -122,6 +123,15 @@ bool SaveIniSettings(QString *error)
         return false;
     writeSettings(Ini(), file);
     return file.save(path, error, OwnerOnlyFileMode);
+}
+
+QString IniDatabasePath()
+{
+    ConnectionParams params;
+    params.database = Ini().database.database.trimmed();
+    if (params.database.isEmpty() || params.isServer() || QDir::isAbsolutePath(params.database))
+        return params.database;
+    return QFileInfo(IniSettingsPath()).dir().absoluteFilePath(params.database);
 }
 
 QString IniSettingsPath()

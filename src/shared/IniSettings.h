@@ -67,6 +67,11 @@ bool LoadIniSettings(const QString &path, QString *error = nullptr);
 // the server password.
 bool SaveIniSettings(QString *error = nullptr);
 
+// [Database] Database as the engine is to open it: a relative file name is
+// taken from the folder of the INI file, whatever the working folder; a name
+// on a server ("host:/path") stays as it is.
+QString IniDatabasePath();
+
 // The file LoadIniSettings read, or where LocateIniFile finds one when nothing
 // was loaded yet.
 QString IniSettingsPath();

@@ -146,10 +146,17 @@ bool ProcedureResult::isDuplicateKey() const
 
 QString ProcedureResult::shownText() const
 {
+    if (IsLockConflict(QSqlError(QString(), databaseText)))
+        return LockConflictText();
     const QStringList lines = FirebirdErrorLines(databaseText);
     if (lines.size() <= 1)
         return databaseText.trimmed();
     return lines.mid(1).join(QLatin1Char('\n')).trimmed();
+}
+
+void ForgetProcedureParameters()
+{
+    parameterCache().clear();
 }
 
 QList<ProcedureParameter> ProcedureParameters(Connection &connection, const QString &procedure)
@@ -216,7 +223,7 @@ ProcedureResult CallProcedure(Connection &connection, const QString &procedure, 
     if (ok) {
         for (int i = 0; i < inputCount; ++i)
             query.addBindValue(i < inputs.size() ? inputs.at(i) : QVariant());
-        ok = query.exec();
+        ok = ExecWithLockTimeout(query);
     }
     if (!ok) {
         result.databaseText = query.lastError().databaseText();

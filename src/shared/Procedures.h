@@ -34,6 +34,10 @@ QList<ProcedureParameter> ProcedureParameters(Connection &connection, const QStr
 
 bool ProcedureExists(Connection &connection, const QString &procedure);
 
+// Forgets every procedure's parameters read so far: after a restore the
+// database may declare others.
+void ForgetProcedureParameters();
+
 // Runs a procedure with its input values in declaration order, inside the
 // open transaction of connection (or one of its own, committed on success).
 // Shows nothing; the caller decides.

@@ -1,16 +1,28 @@
+#include "FirebirdServer.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
+#include "ModalDialogs.h"
+
+#include "core/CommandManager.h"
+#include "core/DmGebruikers.h"
 #include "core/DmSysteem.h"
+#include "core/DmToegang.h"
 #include "core/ui/BackupDlg.h"
+#include "core/ui/CoreCommands.h"
+#include "core/ui/MainForm.h"
 #include "shared/Backup.h"
+#include "shared/DatabaseCreator.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
@@ -120,26 +132,66 @@ CliRun runCli(const QString &iniPath, const QStringList &arguments)
             QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-const QString serverProgram = "/usr/sbin/firebird";
-const QString serverPasswordFile = "/etc/firebird/3.0/SYSDBA.password";
-
-QString sysdbaPassword()
+// A backup of the test database cut off after fraction of its bytes, as a
+// full disk or a backup killed midway leaves it.
+QString cutBackup(TestDatabase &db, const QString &folder, double fraction)
 {
-    QFile file(serverPasswordFile);
+    const QString whole = backupWithMarker(db, folder);
+    QFile file(whole);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    const QRegularExpressionMatch match =
-        QRegularExpression("^ISC_PASSWORD=\"?([^\"\n]*)", QRegularExpression::MultilineOption)
-            .match(QString::fromUtf8(file.readAll()));
-    return match.captured(1);
+    const QByteArray bytes = file.readAll();
+    const QString cut = QDir(folder).filePath("Quorix20240315001.fbk");
+    QFile out(cut);
+    if (!out.open(QIODevice::WriteOnly))
+        return QString();
+    out.write(bytes.left(qsizetype(double(bytes.size()) * fraction)));
+    return cut;
 }
 
-bool acceptsConnections(quint16 port)
+QStringList keptCopiesBeside(const QString &databaseFile)
 {
-    QTcpSocket socket;
-    socket.connectToHost(QHostAddress::LocalHost, port);
-    return socket.waitForConnected(200);
+    const QFileInfo info(databaseFile);
+    return QDir(info.absolutePath()).entryList({info.completeBaseName() + "-vervangen-*"}, QDir::Files);
 }
+
+void writeIniFile(const QString &path, const QString &text)
+{
+    QFile ini(path);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write(text.toUtf8());
+}
+
+bool shutDownWithGfix(const QString &databaseFile)
+{
+    const QString gfix = QStandardPaths::findExecutable("gfix");
+    if (gfix.isEmpty())
+        return false;
+    QProcess process;
+    process.start(gfix, {"-shut", "full", "-force", "0", databaseFile, "-user", "sysdba"});
+    return process.waitForFinished(30000) && process.exitCode() == 0;
+}
+
+// An MDI window with unsaved work that may refuse to close.
+class WindowWithWork : public QWidget
+{
+public:
+    explicit WindowWithWork(bool keepsWork)
+        : keepsWork(keepsWork)
+    {}
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (keepsWork)
+            event->ignore();
+        else
+            event->accept();
+    }
+
+private:
+    bool keepsWork;
+};
 
 } // namespace
 
@@ -157,16 +209,30 @@ private slots:
     void pruningOnlyAfterSuccess();
     void backupNeverOverwritesAFile();
     void backupIsReadByGbak();
+    void backupFileIsReadableByItsOwnerOnly();
     void restoreBringsBackADeletedRow();
     void restoreRefusesWhileConnected_data();
     void restoreRefusesWhileConnected();
     void restoreOfABrokenBackupChangesNothing();
+    void restoreOfACutBackupChangesNothing_data();
+    void restoreOfACutBackupChangesNothing();
+    void restoreRefusesABackupOfAnotherDatabase();
+    void restoreAsksWithWhatBothHold_data();
+    void restoreAsksWithWhatBothHold();
+    void replacedDatabaseIsKeptUntilTheNextRestore();
+    void interruptedRestoreIsRepaired();
     void backupWindow();
     void backupWindowWithoutBackupFolder();
     void restoreWindow_data();
     void restoreWindow();
     void restoreWindowWithoutBackups();
+    void restoreCommandClosesWindowsFirstAndRereads_data();
+    void restoreCommandClosesWindowsFirstAndRereads();
     void commandLine();
+    void commandLineRefusesAnEmptyTarget();
+    void commandLineRestoreAsksOrNeedsYes();
+    void createDatabaseRecordsOnlyWhenAsked();
+    void serverMode_data();
     void serverMode();
 
 private:
@@ -221,6 +287,9 @@ void TestBackup::nextBackupFileName_data()
     QTest::newRow("read-only backups are kept and not counted")
         << seven.mid(1) << QStringList{"Quorix20240101001.fbk", "Quorix20240315004.fbk"} << "Quorix20240315001.fbk"
         << QStringList();
+    QTest::newRow("other series are never pruned")
+        << seven + QStringList{"Jaarafsluiting20231231001.fbk", "AndereClub20240101001.fbk"} << QStringList()
+        << "Quorix20240315001.fbk" << QStringList{"Quorix20240301001.fbk"};
     QTest::newRow("a later date does not block today")
         << QStringList{"Quorix20250101001.fbk"} << QStringList() << "Quorix20240315001.fbk" << QStringList();
 }
@@ -310,6 +379,15 @@ void TestBackup::backupIsReadByGbak()
     QCOMPARE(markerCountIn(restored), 1);
 }
 
+void TestBackup::backupFileIsReadableByItsOwnerOnly()
+{
+    TestDatabase db;
+    QString backupFile;
+    QVERIFY(BackupDatabase(db.path(), backupFile));
+    QCOMPARE(QFile::permissions(backupFile) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+}
+
 void TestBackup::restoreBringsBackADeletedRow()
 {
     TestDatabase db;
@@ -384,6 +462,146 @@ void TestBackup::restoreOfABrokenBackupChangesNothing()
     QCOMPARE(markerCount(db.connection()), 1);
 }
 
+void TestBackup::restoreOfACutBackupChangesNothing_data()
+{
+    QTest::addColumn<double>("fraction");
+    QTest::newRow("a third") << 1.0 / 3;
+    QTest::newRow("half") << 0.5;
+    QTest::newRow("nearly whole") << 0.9;
+}
+
+void TestBackup::restoreOfACutBackupChangesNothing()
+{
+    QFETCH(double, fraction);
+    TestDatabase db;
+    const QString cut = cutBackup(db, backupFolder(), fraction);
+    QVERIFY(!cut.isEmpty());
+    deleteMarker(db.connection());
+    db.close();
+
+    bool asked = false;
+    RestoreOptions options;
+    options.confirm = [&asked](const DatabaseSummary &, const DatabaseSummary *) { return asked = true; };
+    const RestoreOutcome outcome = RestoreDatabase(cut, db.path(), options);
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.contains(cut), qPrintable(outcome.error));
+    QVERIFY(!asked);
+    QCOMPARE(leftoversBeside(db.path()), QStringList());
+    QCOMPARE(keptCopiesBeside(db.path()), QStringList());
+    QVERIFY(db.reopen());
+    QCOMPARE(markerCount(db.connection()), 0);
+    QVERIFY(QueryValue(db.connection(), "SELECT COUNT(*) FROM DBFOUTEN").toInt() > 0);
+}
+
+void TestBackup::restoreRefusesABackupOfAnotherDatabase()
+{
+    TestDatabase db;
+    insertMarker(db.connection());
+    db.close();
+    ConnectionParams other;
+    other.database = scratch->filePath("boekhouding.fdb");
+    QString error;
+    QVERIFY2(CreateEmptyDatabase(other, &error), qPrintable(error));
+    {
+        Connection connection;
+        QVERIFY(connection.open(other));
+        QVERIFY(RunStatement(connection, "CREATE TABLE FACTUUR (ID INTEGER NOT NULL PRIMARY KEY)"));
+    }
+    QString foreignBackup = scratch->filePath("boekhouding.fbk");
+    QVERIFY2(BackupDatabase(other.database, foreignBackup, nullptr, &error), qPrintable(error));
+
+    QVERIFY(!RestoreDatabase(foreignBackup, db.path(), &error));
+    QVERIFY2(error.contains("geen clubdatabase van Quorix"), qPrintable(error));
+    QCOMPARE(leftoversBeside(db.path()), QStringList());
+    QCOMPARE(markerCountIn(db.path()), 1);
+}
+
+void TestBackup::restoreAsksWithWhatBothHold_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes replaces") << true;
+    QTest::newRow("no keeps the database") << false;
+}
+
+void TestBackup::restoreAsksWithWhatBothHold()
+{
+    QFETCH(bool, yes);
+    TestDatabase db;
+    QVERIFY(RunStatement(db.connection(),
+                         "INSERT INTO INSTELLINGEN (INSTELLINGEN_ID, CATEGORIE, VELD, WAARDE) VALUES (900002, "
+                         "'LICENTIE', 'NAAM', 'Sportclub De Backup')"));
+    const QString backupFile = backupWithMarker(db, backupFolder());
+    deleteMarker(db.connection());
+    QVERIFY(
+        RunStatement(db.connection(), "UPDATE INSTELLINGEN SET WAARDE = 'Nu anders' WHERE INSTELLINGEN_ID = 900002"));
+    db.close();
+
+    DatabaseSummary shownBackup;
+    DatabaseSummary shownCurrent;
+    RestoreOptions options;
+    options.confirm = [&](const DatabaseSummary &backup, const DatabaseSummary *current) {
+        shownBackup = backup;
+        if (current)
+            shownCurrent = *current;
+        return yes;
+    };
+    const RestoreOutcome outcome = RestoreDatabase(backupFile, db.path(), options);
+    QCOMPARE(outcome.ok, yes);
+    QCOMPARE(outcome.declined, !yes);
+    QCOMPARE(shownBackup.clubName, QString("Sportclub De Backup"));
+    QCOMPARE(shownCurrent.clubName, QString("Nu anders"));
+    QCOMPARE(shownBackup.date, QFileInfo(backupFile).lastModified());
+    QVERIFY(shownBackup.describe().contains("Leden: 0"));
+    QVERIFY(shownBackup.describe().contains("INSTELLINGEN"));
+    QCOMPARE(leftoversBeside(db.path()), QStringList());
+    QCOMPARE(markerCountIn(db.path()), yes ? 1 : 0);
+    QCOMPARE(keptCopiesBeside(db.path()).size(), yes ? 1 : 0);
+}
+
+void TestBackup::replacedDatabaseIsKeptUntilTheNextRestore()
+{
+    TestDatabase db;
+    const QString backupFile = backupWithMarker(db, backupFolder());
+    deleteMarker(db.connection());
+    db.close();
+
+    RestoreOutcome first = RestoreDatabase(backupFile, db.path(), RestoreOptions());
+    QVERIFY2(first.ok, qPrintable(first.error));
+    QVERIFY(QFileInfo::exists(first.keptCopy));
+    QCOMPARE(markerCountIn(first.keptCopy), 0);
+    QCOMPARE(markerCountIn(db.path()), 1);
+
+    // Another second, another name for the copy.
+    QTest::qWait(1100);
+    const RestoreOutcome second = RestoreDatabase(backupFile, db.path(), RestoreOptions());
+    QVERIFY2(second.ok, qPrintable(second.error));
+    QVERIFY(!QFileInfo::exists(first.keptCopy));
+    QCOMPARE(keptCopiesBeside(db.path()), QStringList{QFileInfo(second.keptCopy).fileName()});
+    QCOMPARE(markerCountIn(second.keptCopy), 1);
+}
+
+void TestBackup::interruptedRestoreIsRepaired()
+{
+    TestDatabase db;
+    insertMarker(db.connection());
+    db.close();
+    if (!shutDownWithGfix(db.path()))
+        QSKIP("gfix (firebird3.0-utils) is not installed");
+    QCOMPARE(markerCountIn(db.path()), -1);
+    const QString stale = db.path() + ".restore";
+    QFile file(stale);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    QVERIFY(file.flush());
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    file.close();
+
+    QString error;
+    QVERIFY2(RecoverInterruptedRestore(db.path(), &error), qPrintable(error));
+    QCOMPARE(markerCountIn(db.path()), 1);
+    QCOMPARE(leftoversBeside(db.path()), QStringList());
+}
+
 void TestBackup::backupWindow()
 {
     ScriptedPrompter prompter;
@@ -452,10 +670,15 @@ void TestBackup::restoreWindow()
     QCOMPARE(window.backupCombo()->currentText(), QString("Quorix20240315002.fbk"));
 
     QTest::mouseClick(window.restoreButton(), Qt::LeftButton);
-    QStringList expected{"Het opgegeven database bestand bestaat reeds, wilt u dit overschrijven?"};
+    const QStringList texts = prompter.texts();
+    QCOMPARE(texts.size(), overwrite ? 2 : 1);
+    QVERIFY2(texts.first().startsWith("Het opgegeven database bestand bestaat reeds, wilt u dit overschrijven?\n\n"
+                                      "De backup bevat:\n"),
+             qPrintable(texts.first()));
+    QVERIFY(texts.first().contains("De database bevat nu:\n"));
     if (overwrite)
-        expected.append("De database restore is gereed.");
-    QCOMPARE(prompter.texts(), expected);
+        QCOMPARE(texts.last(), QString("De database restore is gereed."));
+    QCOMPARE(window.restored(), overwrite);
     QCOMPARE(window.restoreButton()->isEnabled(), !overwrite);
     QVERIFY(window.closeButton()->isEnabled());
     QVERIFY(db.connection().isOpen());
@@ -470,6 +693,61 @@ void TestBackup::restoreWindowWithoutBackups()
     window.show();
     QCOMPARE(window.backupCombo()->count(), 0);
     QVERIFY(!window.restoreButton()->isEnabled());
+}
+
+void TestBackup::restoreCommandClosesWindowsFirstAndRereads_data()
+{
+    QTest::addColumn<bool>("windowKeepsWork");
+    QTest::newRow("windows close: restored and read again") << false;
+    QTest::newRow("a window keeps its work: nothing restored") << true;
+}
+
+void TestBackup::restoreCommandClosesWindowsFirstAndRereads()
+{
+    QFETCH(bool, windowKeepsWork);
+    ScriptedPrompter prompter;
+    prompter.answer(PromptAnswer::Yes);
+    TestDatabase db;
+    const QString backupFile = backupWithMarker(db, backupFolder());
+    QFile::rename(backupFile, QDir(backupFolder()).filePath("Quorix20240315001.fbk"));
+    deleteMarker(db.connection());
+    db.close();
+    CurrentDatabasePath() = db.path();
+
+    TdmSysteem systeem;
+    TdmGebruikers gebruikers;
+    TdmToegang toegang(systeem);
+    QVERIFY(systeem.dbleden.open(db.params()));
+    QVERIFY(toegang.dbLedenToegang.open(db.params()));
+    QVERIFY(toegang.IsAuthorizationAvailable().has_value() && toegang.LoginUser("beheerder", "") >= 0);
+    CommandManager commands([&toegang](const QString &category) { return toegang.HasRight(category); });
+    TMainForm mainForm(commands);
+    WireCoreCommands(commands, mainForm);
+    commands.updateStates();
+    QVERIFY(commands.action("actRestore")->isEnabled());
+    QVERIFY(systeem.ibcdsAppInstellingen.open());
+    const int settingsBefore = systeem.ibcdsAppInstellingen.recordCount();
+    QPointer<QMdiSubWindow> child = mainForm.mdiArea()->addSubWindow(new WindowWithWork(windowKeepsWork));
+    child->show();
+
+    bool dialogShown = false;
+    if (!windowKeepsWork)
+        whenModalShown([&dialogShown](QWidget *dialog) {
+            auto *restore = qobject_cast<TfrmRestore *>(dialog);
+            dialogShown = restore != nullptr;
+            if (restore)
+                QTest::mouseClick(restore->restoreButton(), Qt::LeftButton);
+            dialog->close();
+        });
+    commands.execute("actRestore");
+
+    QCOMPARE(dialogShown, !windowKeepsWork);
+    QCOMPARE(child.isNull(), !windowKeepsWork);
+    QVERIFY(systeem.dbleden.isOpen());
+    QCOMPARE(markerCount(systeem.dbleden), windowKeepsWork ? 0 : 1);
+    QCOMPARE(systeem.ibcdsAppInstellingen.recordCount(), settingsBefore + (windowKeepsWork ? 0 : 1));
+    if (child)
+        delete child.data();
 }
 
 void TestBackup::commandLine()
@@ -494,41 +772,110 @@ void TestBackup::commandLine()
     QVERIFY(db.reopen());
     deleteMarker(db.connection());
     db.close();
-    run = runCli(iniPath, {"restore", first});
+    run = runCli(iniPath, {"restore", "--yes", first});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.output.contains("De backup bevat:"), qPrintable(run.output));
+    QVERIFY2(run.output.contains("-vervangen-"), qPrintable(run.output));
     QCOMPARE(markerCountIn(db.path()), 1);
 
-    run = runCli(iniPath, {"restore", scratch->filePath("bestaat-niet.fbk")});
+    run = runCli(iniPath, {"restore", "--yes", scratch->filePath("bestaat-niet.fbk")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.errors.contains("bestaat-niet.fbk"));
 }
 
-// The same work through a Firebird server, started here. It runs as root,
-// like the test, so that it can open the files, and listens on 127.0.0.1
-// only: that is set for the standard port in its configuration.
+void TestBackup::commandLineRefusesAnEmptyTarget()
+{
+    TestDatabase db;
+    db.close();
+    const QString iniPath = scratch->filePath("Quorix.ini");
+    writeIniFile(iniPath, QString("[Database]\nDatabase=%1\nBackupMap=%2\n").arg(db.path(), backupFolder()));
+    QStringList seven;
+    for (int day = 1; day <= 7; ++day)
+        seven.append(QString("Quorix202403%1001.fbk").arg(day, 2, 10, QChar('0')));
+    makeFiles(backupFolder(), seven);
+
+    const CliRun run = runCli(iniPath, {"backup", "--to", ""});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.errors.contains("--to"), qPrintable(run.errors));
+    QCOMPARE(filesIn(backupFolder()), seven);
+}
+
+void TestBackup::commandLineRestoreAsksOrNeedsYes()
+{
+    TestDatabase db;
+    const QString backupFile = backupWithMarker(db, backupFolder());
+    deleteMarker(db.connection());
+    db.close();
+    const QString iniPath = scratch->filePath("Quorix.ini");
+    writeIniFile(iniPath, QString("[Database]\nDatabase=%1\nBackupMap=%2\n").arg(db.path(), backupFolder()));
+
+    CliRun run = runCli(iniPath, {"restore", backupFile});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.errors.contains("--yes"), qPrintable(run.errors));
+    QVERIFY2(run.output.contains("De database bevat nu:"), qPrintable(run.output));
+    QCOMPARE(markerCountIn(db.path()), 0);
+    QCOMPARE(leftoversBeside(db.path()), QStringList());
+
+    run = runCli(iniPath, {"restore", "--yes", backupFile});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QCOMPARE(markerCountIn(db.path()), 1);
+}
+
+void TestBackup::createDatabaseRecordsOnlyWhenAsked()
+{
+    TestDatabase db;
+    db.close();
+    const QString iniPath = scratch->filePath("Quorix.ini");
+    const QString before = QString("[Database]\nDatabase=%1\nBackupMap=%2\n").arg(db.path(), backupFolder());
+    writeIniFile(iniPath, before);
+    const auto iniText = [&iniPath] {
+        QFile file(iniPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    };
+
+    const QString empty = scratch->filePath("leeg.fdb");
+    CliRun run = runCli(iniPath, {"create-database", empty});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY(QFileInfo::exists(empty));
+    QCOMPARE(iniText(), before);
+    QVERIFY2(run.output.contains(iniPath) && run.output.contains("--record"), qPrintable(run.output));
+
+    const QString recorded = scratch->filePath("nieuw.fdb");
+    run = runCli(iniPath, {"create-database", "--record", recorded});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY(iniText().contains("Database=" + recorded));
+    QVERIFY2(run.output.contains(iniPath), qPrintable(run.output));
+
+    const QString newIni = scratch->filePath("nieuw/Quorix.ini");
+    QDir().mkpath(scratch->filePath("nieuw"));
+    const QString third = scratch->filePath("derde.fdb");
+    run = runCli(newIni, {"create-database", third});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+    QVERIFY2(run.output.contains(newIni), qPrintable(run.output));
+}
+
+void TestBackup::serverMode_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::newRow("host/port:path") << "127.0.0.1/%1:%2";
+    QTest::newRow("inet://host:port/path") << "inet://127.0.0.1:%1/%2";
+}
+
+// The same work through a Firebird server of the test's own: on a server the
+// files are named as the server sees them and moved by the server alone.
 void TestBackup::serverMode()
 {
-    if (!QFileInfo::exists(serverProgram))
-        QSKIP("the Firebird server (package firebird3.0-server) is not installed");
-    if (geteuid() != 0)
-        QSKIP("starting the Firebird server and reading its SYSDBA password needs root");
-    const QString password = sysdbaPassword();
-    if (password.isEmpty())
-        QSKIP("the SYSDBA password of the Firebird server is not in /etc/firebird/3.0/SYSDBA.password");
-    const quint16 port = 3050;
-    if (acceptsConnections(port))
-        QSKIP("port 3050 on 127.0.0.1 is taken, by a Firebird server started elsewhere");
-    QProcess server;
-    server.start(serverProgram, {});
-    QVERIFY(server.waitForStarted());
-    if (!QTest::qWaitFor([&] { return acceptsConnections(port); }, 10000))
-        QSKIP("the Firebird server did not start on 127.0.0.1");
+    QFETCH(QString, form);
+    FirebirdServer server;
+    QString whyNot;
+    if (!server.start(&whyNot))
+        QSKIP(qPrintable(whyNot));
 
-    Ini().database.password = password;
+    Ini().database.password = server.password();
     const QString databaseFile = TestDatabase::copyTemplateTo(scratch->filePath("server.fdb"));
     ConnectionParams params;
-    params.database = "127.0.0.1:" + databaseFile;
-    params.password = password;
+    params.database = form.arg(server.port()).arg(databaseFile);
+    params.password = server.password();
     auto connection = std::make_unique<Connection>();
     QString error;
     QVERIFY2(connection->open(params, &error), qPrintable(error));
@@ -536,21 +883,22 @@ void TestBackup::serverMode()
     QString backupFile = QDir(backupFolder()).filePath("server.fbk");
     QVERIFY(QDir().mkpath(backupFolder()));
     QVERIFY2(BackupDatabase(params.database, backupFile, nullptr, &error), qPrintable(error));
+    QCOMPARE(QFile::permissions(backupFile) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
     deleteMarker(*connection);
 
-    QVERIFY(!RestoreDatabase(backupFile, params.database, &error));
-    QVERIFY2(error.contains("nog in gebruik"), qPrintable(error));
+    RestoreOutcome outcome = RestoreDatabase(backupFile, params.database, RestoreOptions());
+    QVERIFY(!outcome.ok);
+    QVERIFY2(outcome.error.contains("nog in gebruik"), qPrintable(outcome.error));
     connection.reset();
-    QVERIFY2(RestoreDatabase(backupFile, params.database, &error), qPrintable(error));
+    outcome = RestoreDatabase(backupFile, params.database, RestoreOptions());
+    QVERIFY2(outcome.ok, qPrintable(outcome.error));
     connection = std::make_unique<Connection>();
     QVERIFY2(connection->open(params, &error), qPrintable(error));
     QCOMPARE(markerCount(*connection), 1);
     QCOMPARE(leftoversBeside(databaseFile), QStringList());
+    QVERIFY2(QFileInfo::exists(outcome.keptCopy), qPrintable(outcome.keptCopy));
     connection.reset();
-
-    // Its files are scratch: no need to wait for an orderly shutdown.
-    server.kill();
-    QVERIFY(server.waitForFinished(10000));
 }
 
 QTEST_MAIN(TestBackup)

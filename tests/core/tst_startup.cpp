@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 
 namespace {
 
@@ -43,6 +44,16 @@ void writeIni(const QString &path, const QString &database)
     file.write("[Database]\nDatabase=" + database.toUtf8() + "\n");
 }
 
+// Whether the process has the file open: it is then attached to the database.
+bool hasFileOpen(qint64 processId, const QString &path)
+{
+    const QDir descriptors(QString("/proc/%1/fd").arg(processId));
+    for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::Files | QDir::System))
+        if (descriptor.symLinkTarget() == path)
+            return true;
+    return false;
+}
+
 } // namespace
 
 class TestStartup : public QObject
@@ -53,6 +64,9 @@ private slots:
     void failingStartShowsMessageAndChangesNothing_data();
     void failingStartShowsMessageAndChangesNothing();
     void startsOnTheDatabaseTheIniNames();
+    void relativeDatabaseIsTakenFromTheIniFolder();
+    void terminationSignalEndsTheProgram_data();
+    void terminationSignalEndsTheProgram();
     void secondInstanceRaisesTheFirst();
     void introWindowModes();
 };
@@ -93,6 +107,57 @@ void TestStartup::startsOnTheDatabaseTheIniNames()
     const ProgramRun run = runQuorix({"--ini", ini}, dir.path());
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(!run.errorOutput.contains("Fout"), qPrintable(run.errorOutput));
+}
+
+void TestStartup::relativeDatabaseIsTakenFromTheIniFolder()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("data"));
+    TestDatabase::copyTemplateTo(dir.filePath("data/club.fdb"));
+    const QString ini = dir.filePath("Quorix.ini");
+    writeIni(ini, "data/club.fdb");
+    // The program runs in the test's folder, not in the INI file's.
+    QVERIFY(QDir::currentPath() != dir.path());
+    const ProgramRun run = runQuorix({"--ini", ini}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(!run.errorOutput.contains("Fout"), qPrintable(run.errorOutput));
+}
+
+void TestStartup::terminationSignalEndsTheProgram_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+// With a person at the screen (not unattended): the program ends on the
+// signal without asking anything.
+void TestStartup::terminationSignalEndsTheProgram()
+{
+    QFETCH(int, signalNumber);
+    QTemporaryDir dir;
+    const QString database = TestDatabase::copyTemplateTo(dir.filePath("club.fdb"));
+    const QString ini = dir.filePath("Quorix.ini");
+    writeIni(ini, database);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", dir.path());
+    env.remove("QUORIX_INI");
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + "/quorix", {"--ini", ini});
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(hasFileOpen(process.processId(), database), 60000);
+
+    ::kill(pid_t(process.processId()), signalNumber);
+    const bool ended = process.waitForFinished(30000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(ended, "the program did not end on the signal");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
 }
 
 void TestStartup::secondInstanceRaisesTheFirst()

@@ -207,24 +207,45 @@ void TfrmRestore::reject()
         QDialog::reject();
 }
 
-void TfrmRestore::restoreBackup()
+// Asked once the backup has been restored beside the database and checked:
+// what it holds, against what the database holds now.
+static bool confirmReplacement(const QString &databaseFile, const DatabaseSummary &backup,
+                               const DatabaseSummary *current)
 {
     ConnectionParams database;
-    database.database = edtDatabase->text();
-    if (QFileInfo::exists(database.filePath()) &&
-        !AskConfirmation(QStringLiteral("Het opgegeven database bestand bestaat reeds, wilt u dit overschrijven")))
-        return;
+    database.database = databaseFile;
+    if (!current && !database.isServer() && !QFileInfo::exists(database.filePath()))
+        return true;
+    const QString now = current ? current->describe() : QStringLiteral("(niet leesbaar)");
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const bool yes = Prompter::current().confirm(
+        QStringLiteral("Het opgegeven database bestand bestaat reeds, wilt u dit overschrijven?\n\n"
+                       "De backup bevat:\n%1\n\nDe database bevat nu:\n%2")
+            .arg(backup.describe(), now));
+    QApplication::restoreOverrideCursor();
+    return yes;
+}
+
+void TfrmRestore::restoreBackup()
+{
     const QString backupFile = QDir(Ini().database.backupMap.trimmed()).filePath(cbBackup->currentText());
-    bool succeeded = false;
-    QString reason;
+    const QString databaseFile = edtDatabase->text();
+    RestoreOptions options;
+    options.confirm = [&databaseFile](const DatabaseSummary &backup, const DatabaseSummary *current) {
+        return confirmReplacement(databaseFile, backup, current);
+    };
+    RestoreOutcome outcome;
     QStringList reconnectErrors;
     {
         BusyWindow busy(btnSluiten, running);
         ConnectionPause pause(connections);
-        succeeded = RestoreDatabase(backupFile, edtDatabase->text(), &reason);
+        outcome = RestoreDatabase(backupFile, databaseFile, options);
         reconnectErrors = pause.resume();
     }
-    reportOutcome(succeeded, QStringLiteral("De database restore is gereed."),
-                  QStringLiteral("De database restore is mislukt."), reason, reconnectErrors);
+    if (outcome.declined)
+        return;
+    databaseReplaced = outcome.ok;
+    reportOutcome(outcome.ok, QStringLiteral("De database restore is gereed."),
+                  QStringLiteral("De database restore is mislukt."), outcome.error, reconnectErrors);
     btnTerugzetten->setEnabled(false);
 }

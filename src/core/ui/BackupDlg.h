@@ -53,12 +53,15 @@ public:
     QComboBox *backupCombo() const { return cbBackup; }
     QPushButton *restoreButton() const { return btnTerugzetten; }
     QPushButton *closeButton() const { return btnSluiten; }
+    // Whether a backup replaced the database while the window was open.
+    bool restored() const { return databaseReplaced; }
 
     void reject() override;
 
 private:
     void restoreBackup();
 
+    bool databaseReplaced = false;
     QList<Connection *> connections;
     bool running = false;
     QLineEdit *edtDatabase = nullptr;

@@ -75,9 +75,17 @@ void wireBackup(CommandManager &commands, TMainForm &mainForm)
         ExecCommandDialog(dialog, command);
     });
     commands.setHandler(QStringLiteral("actRestore"), [&commands, &mainForm](const CommandInfo &command) {
+        // No window may keep rows of the old database (and save them into
+        // the restored one): each is closed first, asking about unsaved work.
+        if (!mainForm.closeChildWindows())
+            return;
         TfrmRestore dialog(programConnections(), &mainForm);
         ExecCommandDialog(dialog, command);
-        // The restored database may hold other rights and switches.
+        if (!dialog.restored())
+            return;
+        // The restored database may hold other rights, switches, fields and procedures.
+        if (TdmSysteem *systeem = dmSysteem())
+            systeem->DatabaseReplaced();
         if (TdmToegang *access = dmToegang())
             access->RefreshRights();
         commands.UpdateBookkeepingVisibility();

@@ -48,6 +48,10 @@ public:
     void tileSideBySide();
     void tileOneUnderOther();
 
+    // Closes every child window, last first, each asked about unsaved work;
+    // false when one stays open.
+    bool closeChildWindows();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,8 +63,6 @@ private:
     QList<QMdiSubWindow *> tiledWindows() const;
     using TileLayout = QList<QRect> (*)(const QRect &area, int count);
     void tile(TileLayout layout);
-    // Closes every child window, last first; false when one stays open.
-    bool closeChildWindows();
 
     CommandManager &commandSet;
     QMdiArea *area = nullptr;

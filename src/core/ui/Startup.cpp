@@ -15,7 +15,11 @@
 #include "shared/ui/SingleInstance.h"
 
 #include <QApplication>
+#include <atomic>
+#include <csignal>
 #include <cstdio>
+#include <pthread.h>
+#include <thread>
 
 namespace {
 
@@ -64,7 +68,72 @@ void prepareCommands(ProgramSession &session)
     session.commands->updateStates();
 }
 
+sigset_t terminationSignals()
+{
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    sigaddset(&signalSet, SIGTERM);
+    sigaddset(&signalSet, SIGINT);
+    return signalSet;
+}
+
+// Takes SIGTERM and SIGINT in a thread of its own and hands them to the
+// user-interface thread, which ends the program there.
+class TerminationWatch
+{
+public:
+    explicit TerminationWatch(std::function<void()> onSignal)
+        : onSignal(std::move(onSignal))
+    {
+        BlockTerminationSignals();
+        thread = std::thread([this] { run(); });
+    }
+    ~TerminationWatch()
+    {
+        stopping = true;
+        pthread_kill(thread.native_handle(), SIGTERM);
+        thread.join();
+    }
+    TerminationWatch(const TerminationWatch &) = delete;
+    TerminationWatch &operator=(const TerminationWatch &) = delete;
+
+private:
+    void run()
+    {
+        const sigset_t signalSet = terminationSignals();
+        for (;;) {
+            int received = 0;
+            if (sigwait(&signalSet, &received) != 0 || stopping)
+                return;
+            QMetaObject::invokeMethod(qApp, onSignal, Qt::QueuedConnection);
+        }
+    }
+
+    std::function<void()> onSignal;
+    std::atomic<bool> stopping = false;
+    std::thread thread;
+};
+
+// Nobody is asked anything any more: what was not saved is rolled back,
+// every loop (modal dialogs' too) ends, and the windows go without a word.
+void endOnSignal(ProgramSession *session)
+{
+    Prompter::install(nullptr);
+    std::fprintf(stderr, "Quorix: beeindigd door een signaal; niet opgeslagen wijzigingen zijn teruggedraaid.\n");
+    if (session) {
+        session->dmSysteem->dbleden.rollback();
+        session->dmToegang->dbLedenToegang.rollback();
+    }
+    QApplication::exit(0);
+}
+
 } // namespace
+
+void BlockTerminationSignals()
+{
+    const sigset_t signalSet = terminationSignals();
+    pthread_sigmask(SIG_BLOCK, &signalSet, nullptr);
+}
 
 ProgramSession::ProgramSession() = default;
 ProgramSession::~ProgramSession()
@@ -118,13 +187,22 @@ int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings)
     QApplication::setApplicationName(QStringLiteral("Quorix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorix"));
 
+    std::unique_ptr<ProgramSession> session;
+    // A signal during the start (at the login, say) ends the start: its
+    // dialogs return and the main window is not shown.
+    bool terminated = false;
+    TerminationWatch watch([&session, &terminated] {
+        terminated = true;
+        endOnSignal(session.get());
+    });
     auto intro = std::make_unique<TIntroDlg>(TIntroDlg::Mode::Loading);
     showIntroWhileLoading(*intro);
-    std::unique_ptr<ProgramSession> session = StartProgram(options);
+    session = StartProgram(options);
     intro.reset();
-    if (!session) {
+    if (!session || terminated) {
+        session.reset();
         Prompter::install(nullptr);
-        return 1;
+        return terminated ? 0 : 1;
     }
     int status = 0;
     {

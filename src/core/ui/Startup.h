@@ -45,8 +45,15 @@ struct ProgramSession
 // then been shown).
 std::unique_ptr<ProgramSession> StartProgram(const StartOptions &options);
 
+// Holds back SIGTERM and SIGINT in the calling thread and every thread it
+// starts later (the database engine's among them), so that RunProgram can
+// take them itself and end the program in order. Call first in main().
+void BlockTerminationSignals();
+
 // The whole start of the program: single-instance guard, start window, data
 // modules, the main window with the commands of every subsystem wired (the
 // core's own and then wirings, in order), then the message loop. Unattended,
-// the main window is made but not shown. Returns the process exit status.
+// the main window is made but not shown. On SIGTERM or SIGINT the program
+// closes its windows without asking, rolls back what was not saved and
+// ends. Returns the process exit status.
 int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings = {});
