@@ -723,7 +723,7 @@ void TestBackup::restoreCommandClosesWindowsFirstAndRereads()
     CommandManager commands([&toegang](const QString &category) { return toegang.HasRight(category); });
     TMainForm mainForm(commands);
     WireCoreCommands(commands, mainForm);
-    commands.UpdateStates();
+    commands.updateStates();
     QVERIFY(commands.action("actRestore")->isEnabled());
     QVERIFY(systeem.ibcdsAppInstellingen.open());
     const int settingsBefore = systeem.ibcdsAppInstellingen.recordCount();

@@ -1,7 +1,7 @@
 #include "FirebirdServer.h"
 #include "MemberFixture.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/DateRules.h"
 
 #include <QTest>
