@@ -220,3 +220,8 @@ bool tqrxsysteemvar::PostcodeCheckOn() const
 {
     return GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true);
 }
+
+bool tqrxsysteemvar::VatOn() const
+{
+    return GetBool(QStringLiteral("Basis"), QStringLiteral("BTW"), false);
+}

@@ -11,6 +11,7 @@
 #include "shared/NumberRules.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -212,11 +213,17 @@ bool TGetSelDlg::checkPrompt(int n)
 bool TGetSelDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         for (int n = 0; n < MaxConditions; ++n) {
             if (watched != edtWaarde[n] || edtWaarde[n]->isHidden())
                 continue;
             QWidget *next = QApplication::focusWidget();
             if (next == btnAnnuleren || next == cmbSelecties || next == btnBeheer)
+                break;
+            // Another window, or the picker closing (Escape): the value is
+            // checked when the user comes back, or not at all.
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !next ||
+                !isAncestorOf(next) || !isVisible())
                 break;
             if (!checkPrompt(n))
                 edtWaarde[n]->setFocus();
