@@ -108,6 +108,10 @@ void TdmLeden::reloadDefinitions()
 void TdmLeden::FieldDefinitionsChanged()
 {
     reloadDefinitions();
+    // Open member datasets show the new labels and visibility at once.
+    for (ClientDataset *members : {&Leden, &MutatieLeden, &ibcdsGewijzigdeLeden, &LedenEnGroepscode})
+        if (members->isOpen())
+            applyMemberLabels(*members);
     emit fieldDefinitionsChanged();
 }
 

@@ -370,7 +370,7 @@ void TestCodeTables::contributionAmountsListEveryCode()
     MemberFixture club;
     QVERIFY(club.run("INSERT INTO BEDRAGCODES (BEDRAGCODE, CONTRIB, INSCHRIJFG) VALUES ('SENIOR', 120, 10)"));
     QVERIFY(club.run("INSERT INTO LEEFTIJDGROEP (VANAF, CONTRIB, INSCHRIJFG) VALUES (18, 90.5, 5)"));
-    QVERIFY(ExecuteProcValues("SP_GROEPEN_ADD", {"JEU", "", "", "", "", "", "", "-12,50", "", 0}));
+    QVERIFY(club.run("INSERT INTO GROEPEN (GROEPSCODE, CONTRIB) VALUES ('JEU', -12.5)"));
     TdmSysteem systeem;
     Connection::setDefault(&club.connection());
     ClientDataset &amounts = systeem.Contributie;

@@ -101,7 +101,12 @@ TGroepenDlg::TGroepenDlg(TdmLeden &data, QWidget *parent)
     setBrowseState();
 }
 
-TGroepenDlg::~TGroepenDlg() = default;
+TGroepenDlg::~TGroepenDlg()
+{
+    // The grids must not paint from the memberships once those are gone:
+    // hide while they still exist.
+    hide();
+}
 
 QWidget *TGroepenDlg::makeToolBar()
 {
