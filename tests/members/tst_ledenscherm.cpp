@@ -983,6 +983,8 @@ void TestLedenScherm::listCannotSaveTheCardsEdit()
     QVERIFY(card->Wijzigen());
     QVERIFY(!list->isEnabled());
     QVERIFY(!f.button(QStringLiteral("btnLijst"))->isEnabled());
+    // The invoice list has no window yet: its button stays off.
+    QVERIFY(!f.button(QStringLiteral("btnNotas"))->isEnabled());
     f.type(QStringLiteral("NAAM"), QString());
     f.data.MutatieLeden.setValue(QStringLiteral("NAAM"), QVariant());
     // Any other way the row could be posted goes through the member save.
