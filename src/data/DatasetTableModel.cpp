@@ -20,8 +20,8 @@ QString DisplayText(const FieldInfo &field, const QVariant &value)
     if (!value.isValid())
         return QString();
     if (!field.displayFormat.isEmpty() && field.isNumeric()) {
-        const QString number = value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>().toString()
-                                                                                : value.toString();
+        const QString number =
+            value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>().toString() : value.toString();
         return FormatDisplayPattern(number, field.displayFormat);
     }
     switch (field.type) {

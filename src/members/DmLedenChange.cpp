@@ -35,8 +35,7 @@ bool isSet(const QVariant &value)
 
 // The fields the save rules set; put back when the write fails, so that a
 // second attempt decides again from what the user left.
-const QStringList ruleFields = {QStringLiteral("BONDSSTATUS"), QStringLiteral("GEWIJZIGD"), afmelddatum,
-                                aanmelddatum};
+const QStringList ruleFields = {QStringLiteral("BONDSSTATUS"), QStringLiteral("GEWIJZIGD"), afmelddatum, aanmelddatum};
 
 } // namespace
 
@@ -163,7 +162,8 @@ void TdmLeden::ApplyMemberSaveRules(ClientDataset &members, bool isNew, bool mod
     const bool kolibri = Ini().bond.kolibri;
     const QVariant oldBondslid = isNew ? QVariant(0) : members.oldValue(bondslid);
     const QVariant federationFlag = members.value(bondslid);
-    members.setValue(QStringLiteral("BONDSSTATUS"), ComputeFederationStatus(kolibri, isNew, oldBondslid, federationFlag));
+    members.setValue(QStringLiteral("BONDSSTATUS"),
+                     ComputeFederationStatus(kolibri, isNew, oldBondslid, federationFlag));
 
     ChangeCodeInputs inputs;
     inputs.isNew = isNew;

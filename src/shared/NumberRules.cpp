@@ -155,7 +155,8 @@ PatternSection readSection(const QString &text)
     section.maximumDecimals = int(fractionPart.count(u'0') + fractionPart.count(u'#'));
     // Zeros count from the point on: "0#" behaves as "00".
     const qsizetype lastZero = fractionPart.lastIndexOf(u'0');
-    section.minimumDecimals = lastZero < 0 ? 0 : int(fractionPart.left(lastZero + 1).count(QRegularExpression(QStringLiteral("[#0]"))));
+    section.minimumDecimals =
+        lastZero < 0 ? 0 : int(fractionPart.left(lastZero + 1).count(QRegularExpression(QStringLiteral("[#0]"))));
     return section;
 }
 

@@ -14,10 +14,10 @@
 #include "core/SysVars.h"
 #include "core/UserAccounts.h"
 #include "core/WindowLayout.h"
+#include "core/ui/AppInstellingenDlg.h"
 #include "core/ui/GebruikersDlg.h"
 #include "core/ui/Help.h"
 #include "core/ui/IntroDlg.h"
-#include "core/ui/AppInstellingenDlg.h"
 #include "core/ui/MainForm.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
@@ -27,6 +27,7 @@
 #include "core/ui/Help.h"
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -43,7 +44,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QCloseEvent>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>

@@ -614,8 +614,8 @@ void TestLedenBrowse::gridFollowsTheDataset()
                           {"HUISNUMMER", i + 1},
                           {"POSTCODE", "1234 AB"},
                           {"PLAATS", "Ergens"}}));
-    QVERIFY(club.add({{"NAAM", "Visser"}, {"STRAAT", "Laan"}, {"HUISNUMMER", 1}, {"POSTCODE", "1234 AB"},
-                      {"PLAATS", "Ergens"}}));
+    QVERIFY(club.add(
+        {{"NAAM", "Visser"}, {"STRAAT", "Laan"}, {"HUISNUMMER", 1}, {"POSTCODE", "1234 AB"}, {"PLAATS", "Ergens"}}));
     club.data.MutatieLeden.first();
     TLedenBrowse list(club.data);
     showList(list);

@@ -745,9 +745,10 @@ void TestLedenScherm::panelFieldsKeepWhatIsStored()
     f.type(QStringLiteral("NAAM"), QStringLiteral("Anders"));
     QVERIFY(card.Opslaan());
     const auto extra = [&](const char *column) {
-        return f.value(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM EXTLEDEN WHERE RECORD_ID = ?")
-                           .arg(QLatin1String(column)),
-                       {id})
+        return f
+            .value(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM EXTLEDEN WHERE RECORD_ID = ?")
+                       .arg(QLatin1String(column)),
+                   {id})
             .toString();
     };
     QCOMPARE(f.column(id, "NAAM").toString(), QStringLiteral("Anders"));

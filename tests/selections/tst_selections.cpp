@@ -1,9 +1,9 @@
 #include "SelectionFixture.h"
 
 #include "core/SysVars.h"
+#include "data/MultiCodes.h"
 #include "members/MemberQueries.h"
 #include "selections/ApplySelection.h"
-#include "data/MultiCodes.h"
 #include "selections/SelectionComposer.h"
 #include "selections/SelectionStore.h"
 #include "shared/Messages.h"
@@ -27,10 +27,10 @@ FieldInfo field(const char *name, FieldType type, int size = 0, const char *labe
 }
 
 const FieldList memberFields = {
-    field("NAAM", FieldType::Text, 28, "Naam"),         field("PLAATS", FieldType::Text, 19, "Plaats"),
-    field("GEBOREN", FieldType::Date, 0, "Geb. datum"), field("HUISNUMMER", FieldType::Integer, 9, "Huisnummer"),
-    field("CONTRIBUTIE", FieldType::Decimal, 15),       field("LIDNR", FieldType::Text, 10, "Lidnr."),
-    field("POSTCODE", FieldType::Text, 7, "Postcode"),  field("BGNUMMER", FieldType::Text, 10),
+    field("NAAM", FieldType::Text, 28, "Naam"),          field("PLAATS", FieldType::Text, 19, "Plaats"),
+    field("GEBOREN", FieldType::Date, 0, "Geb. datum"),  field("HUISNUMMER", FieldType::Integer, 9, "Huisnummer"),
+    field("CONTRIBUTIE", FieldType::Decimal, 15),        field("LIDNR", FieldType::Text, 10, "Lidnr."),
+    field("POSTCODE", FieldType::Text, 7, "Postcode"),   field("BGNUMMER", FieldType::Text, 10),
     field("Sport-klasse", FieldType::Text, 5, "Klasse"),
 };
 
@@ -764,10 +764,10 @@ void TestSelections::groupSelectionAppliedTwiceReplacesTheFirst()
     selection.groupCode = "JEU";
     QVERIFY(ApplySelection(leden, selection));
     QCOMPARE(leden.queryValues(), QVariantList{"JEU"});
-    const IdList expected = queryIds(
-        fixture.connection(), {"SELECT L.RECORD_ID FROM LEDEN L WHERE L.HISTORIE = 0 AND L.RECORD_ID IN (SELECT "
-                               "RECORD_ID FROM GROEPREL WHERE GROEPSCODE STARTING WITH 'JEU')",
-                               {}});
+    const IdList expected = queryIds(fixture.connection(),
+                                     {"SELECT L.RECORD_ID FROM LEDEN L WHERE L.HISTORIE = 0 AND L.RECORD_ID IN (SELECT "
+                                      "RECORD_ID FROM GROEPREL WHERE GROEPSCODE STARTING WITH 'JEU')",
+                                      {}});
     QCOMPARE(visibleIds(leden), expected);
     QVERIFY(!expected.isEmpty());
     QVERIFY(seniors != expected);

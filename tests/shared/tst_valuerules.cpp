@@ -591,15 +591,33 @@ void TestValueRules::displayPattern_data()
     QTest::newRow("contribution below one") << "0.25" << contribution << ",25";
     QTest::newRow("zero contribution shows nothing") << "0.00" << contribution << "";
     QTest::newRow("negative section has no sign") << "-12.5" << contribution << "12,50";
-    QTest::newRow("whole number") << "42" << "#########" << "42";
-    QTest::newRow("whole number zero") << "0" << "#########" << "";
-    QTest::newRow("two decimals") << "12.5" << "0.00" << "12,50";
-    QTest::newRow("two decimals zero") << "0" << "0.00" << "0,00";
-    QTest::newRow("one section keeps the sign") << "-3" << "0.00" << "-3,00";
-    QTest::newRow("rounds half to even") << "0.125" << "0.00" << "0,12";
-    QTest::newRow("thousands") << "1234567.891" << "#,##0.00" << "1.234.567,89";
-    QTest::newRow("optional decimals") << "2.50" << "0.##" << "2,5";
-    QTest::newRow("no number") << "abc" << "0.00" << "abc";
+    QTest::newRow("whole number") << "42"
+                                  << "#########"
+                                  << "42";
+    QTest::newRow("whole number zero") << "0"
+                                       << "#########"
+                                       << "";
+    QTest::newRow("two decimals") << "12.5"
+                                  << "0.00"
+                                  << "12,50";
+    QTest::newRow("two decimals zero") << "0"
+                                       << "0.00"
+                                       << "0,00";
+    QTest::newRow("one section keeps the sign") << "-3"
+                                                << "0.00"
+                                                << "-3,00";
+    QTest::newRow("rounds half to even") << "0.125"
+                                         << "0.00"
+                                         << "0,12";
+    QTest::newRow("thousands") << "1234567.891"
+                               << "#,##0.00"
+                               << "1.234.567,89";
+    QTest::newRow("optional decimals") << "2.50"
+                                       << "0.##"
+                                       << "2,5";
+    QTest::newRow("no number") << "abc"
+                               << "0.00"
+                               << "abc";
 }
 
 void TestValueRules::displayPattern()

@@ -11,9 +11,9 @@
 #include "shared/NumberRules.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
