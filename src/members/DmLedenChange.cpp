@@ -6,7 +6,7 @@
 #include "CardData.h"
 #include "CardRules.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 #include "shared/MemberRules.h"

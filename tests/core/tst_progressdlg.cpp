@@ -34,7 +34,7 @@ void TestProgressDlg::escapeDoesNotHideARun()
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer::Yes);
     prompter.answer(PromptAnswer::Yes);
-    tprogressdlg dialog;
+    TProgressDlg dialog;
     dialog.Start("Lang werk", cancelButton, 10, true);
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTest::keyClick(&dialog, Qt::Key_Escape);
@@ -50,7 +50,7 @@ void TestProgressDlg::escapeDoesNotHideARun()
 
 void TestProgressDlg::countsAndPercentages()
 {
-    tprogressdlg dialog;
+    TProgressDlg dialog;
     dialog.Start("Contributie berekenen", false, 4, true);
     dialog.Step();
     QCOMPARE(dialog.counterLabel()->text(), QString("(1/4)"));
@@ -71,7 +71,7 @@ void TestProgressDlg::countsAndPercentages()
 
 void TestProgressDlg::emptyTotalDoesNotFail()
 {
-    tprogressdlg dialog;
+    TProgressDlg dialog;
     dialog.Start("Leeg", false, 0, true);
     dialog.Step();
     QCOMPARE(dialog.overallBar()->value(), 0);
@@ -93,7 +93,7 @@ void TestProgressDlg::cancelAsksFirst()
     QFETCH(bool, cancelled);
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer(answer));
-    tprogressdlg dialog;
+    TProgressDlg dialog;
     dialog.Start("Incassobestand", true, 10, true);
     QVERIFY(dialog.cancelButton()->isVisible());
     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
@@ -106,7 +106,7 @@ void TestProgressDlg::ownerIsDisabledWhileRunning()
 {
     QWidget mainWindow;
     mainWindow.show();
-    tprogressdlg dialog(&mainWindow);
+    TProgressDlg dialog(&mainWindow);
     dialog.Start("Backup", false, 1, true);
     QVERIFY(!mainWindow.isEnabled());
     QVERIFY(dialog.isEnabled());

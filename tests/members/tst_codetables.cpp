@@ -1,7 +1,7 @@
 #include "MemberFixture.h"
 
 #include "core/DmSysteem.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "members/CodeTables.h"
 #include "members/PostcodeTable.h"
 #include "members/ui/GroepenDlg.h"

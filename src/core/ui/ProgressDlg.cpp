@@ -42,7 +42,7 @@ QFrame *logoPanel(QWidget *parent)
 
 } // namespace
 
-tprogressdlg::tprogressdlg(QWidget *mainWindow)
+TProgressDlg::TProgressDlg(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , mainWindow(mainWindow)
     , disabledWindow(mainWindow)
@@ -57,7 +57,7 @@ tprogressdlg::tprogressdlg(QWidget *mainWindow)
     btnAfbreken = new QPushButton(QStringLiteral("&Afbreken"), this);
     btnAfbreken->setCursor(Qt::ArrowCursor);
     btnAfbreken->hide();
-    connect(btnAfbreken, &QPushButton::clicked, this, &tprogressdlg::askToCancel);
+    connect(btnAfbreken, &QPushButton::clicked, this, &TProgressDlg::askToCancel);
 
     auto *bars = new QVBoxLayout;
     bars->addWidget(lblTekst);
@@ -75,7 +75,7 @@ tprogressdlg::tprogressdlg(QWidget *mainWindow)
     resize(460, 150);
 }
 
-void tprogressdlg::Start(const QString &caption, bool showCancelButton, int totalSteps, bool showOverallBar)
+void TProgressDlg::Start(const QString &caption, bool showCancelButton, int totalSteps, bool showOverallBar)
 {
     counter = 0;
     secondCounter = 0;
@@ -94,20 +94,20 @@ void tprogressdlg::Start(const QString &caption, bool showCancelButton, int tota
     refresh();
 }
 
-void tprogressdlg::StartSecondLevel(int totalSteps)
+void TProgressDlg::StartSecondLevel(int totalSteps)
 {
     secondCounter = 0;
     secondTotal = totalSteps;
     refresh();
 }
 
-void tprogressdlg::SetText(const QString &text)
+void TProgressDlg::SetText(const QString &text)
 {
     lblTekst->setText(text);
     QApplication::processEvents();
 }
 
-void tprogressdlg::SetTextAndTotal(const QString &text, int totalSteps)
+void TProgressDlg::SetTextAndTotal(const QString &text, int totalSteps)
 {
     counter = 0;
     total = totalSteps;
@@ -115,26 +115,26 @@ void tprogressdlg::SetTextAndTotal(const QString &text, int totalSteps)
     refresh();
 }
 
-void tprogressdlg::Step()
+void TProgressDlg::Step()
 {
     counter += stepSize;
     refresh();
 }
 
-void tprogressdlg::StepSecondLevel()
+void TProgressDlg::StepSecondLevel()
 {
     secondCounter += secondStepSize;
     refresh();
 }
 
-void tprogressdlg::Finish()
+void TProgressDlg::Finish()
 {
     hide();
     if (disabledWindow)
         disabledWindow->setEnabled(true);
 }
 
-void tprogressdlg::refresh()
+void TProgressDlg::refresh()
 {
     const int mainPercentage = ProgressPercentage(counter, total);
     if (pbTotaal->isVisibleTo(this)) {
@@ -147,7 +147,7 @@ void tprogressdlg::refresh()
     QApplication::processEvents();
 }
 
-void tprogressdlg::reject()
+void TProgressDlg::reject()
 {
     // Escape or the close box never hide a running window: its cancel button
     // would be out of reach. With that button they ask as it does.
@@ -155,18 +155,18 @@ void tprogressdlg::reject()
         askToCancel();
 }
 
-void tprogressdlg::closeEvent(QCloseEvent *event)
+void TProgressDlg::closeEvent(QCloseEvent *event)
 {
     event->ignore();
     reject();
 }
 
-void tprogressdlg::askToCancel()
+void TProgressDlg::askToCancel()
 {
     cancelled = AskConfirmation(QStringLiteral("Wilt u dit proces afbreken"));
 }
 
-void tprogressdlg::centreOverMainWindow()
+void TProgressDlg::centreOverMainWindow()
 {
     const QRect area = mainWindow ? mainWindow->frameGeometry() : screen()->availableGeometry();
     move(area.center() - rect().center());

@@ -1,4 +1,4 @@
-#include "AppInstellingenDlg.h"
+#include "AppInstellingen.h"
 #include "MainForm.h"
 
 #include "core/DmSysteem.h"
