@@ -529,6 +529,8 @@ SET TERM ; ^
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('BGNRVERPL', 'Bij betaalwijze Incasso is een bank/gironummer verplicht.', 'Fout') MATCHING (FOUTID);
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
+  VALUES ('NAAMVERPL', 'Naam, straat, huisnummer, postcode en plaats moeten ingevuld zijn; bij een bondslid ook voorletters, geboortedatum en geslacht (M of V).', 'Fout') MATCHING (FOUTID);
+UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('NOTFOUND', 'Niet gevonden.', 'Melding') MATCHING (FOUTID);
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('LEEGBGNR', 'Er is geen bank- of gironummer ingevuld.|Vul eerst het Bank/gironr in.', 'Fout') MATCHING (FOUTID);

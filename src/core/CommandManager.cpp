@@ -103,7 +103,7 @@ void CommandManager::run(const CommandInfo &info)
 void CommandManager::readBookkeepingSwitches()
 {
     switches.bookkeeping = SysVars().GetBool(basis, QStringLiteral("Boekhouding"), true);
-    switches.vat = SysVars().GetBool(basis, QStringLiteral("BTW"), false);
+    switches.vat = SysVars().VatOn();
 }
 
 void CommandManager::readFederationSwitch()

@@ -228,3 +228,8 @@ bool TQrxSysteemVar::PostcodeCheckOn() const
 {
     return GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true);
 }
+
+bool TQrxSysteemVar::VatOn() const
+{
+    return GetBool(QStringLiteral("Basis"), QStringLiteral("BTW"), false);
+}

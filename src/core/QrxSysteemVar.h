@@ -52,6 +52,10 @@ public:
     // "Basis"/"PostcodeControle": Dutch postcodes are checked on member data
     // (on unless switched off).
     bool PostcodeCheckOn() const;
+    // "Basis"/"BTW": the club is liable to VAT. Off unless switched on, for
+    // the menus, the settings dialogs and the bookkeeping alike: no VAT is
+    // split off for a club that never said it pays VAT.
+    bool VatOn() const;
 };
 
 // "Basis"/"Lidnummers": whether member numbers may hold letters (off when

@@ -19,6 +19,15 @@ int CentredBannerLeft(int clientWidth, int labelWidth)
     return left > 1 ? left : 1;
 }
 
+int BannerPixelSize(int clientWidth, int textWidth, int fullSize, int margin, int smallest)
+{
+    const int room = clientWidth - 2 * margin;
+    if (textWidth <= room || textWidth <= 0)
+        return fullSize;
+    const int scaled = static_cast<int>(static_cast<long long>(fullSize) * room / textWidth);
+    return scaled > smallest ? scaled : smallest;
+}
+
 QList<QRect> SideBySide(const QRect &area, int count)
 {
     QList<QRect> places;

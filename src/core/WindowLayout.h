@@ -8,6 +8,12 @@
 // and never less than 1.
 int CentredBannerLeft(int clientWidth, int labelWidth);
 
+// The pixel size of a banner's font: the full size when its text, textWidth
+// pixels wide at that size, fits in clientWidth less a margin on each side;
+// otherwise scaled down in proportion so that it fits, but never below
+// smallest.
+int BannerPixelSize(int clientWidth, int textWidth, int fullSize, int margin = 8, int smallest = 8);
+
 // The places of count windows tiled over area, in order: next to each other,
 // each the full height ("N&aast elkaar"), or one under the other, each the
 // full width ("&Onder elkaar"). The area is shared out to the pixel; the first

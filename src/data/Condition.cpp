@@ -7,6 +7,7 @@
 #include "shared/NumberRules.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 using condition::CompareOp;
 using condition::NodeKind;
@@ -741,4 +742,10 @@ QString QuotedIdentifier(const QString &name)
     QString quoted = name;
     quoted.replace(u'"', QLatin1String("\"\""));
     return u'"' + quoted + u'"';
+}
+
+QString ConditionFieldName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    return plain.match(name).hasMatch() ? name : QuotedIdentifier(name);
 }

@@ -87,3 +87,6 @@ private:
 
 // "NAAM" -> "\"NAAM\"": a field name as a quoted SQL identifier.
 QString QuotedIdentifier(const QString &name);
+// A field name as a condition writes it: bare when it is a plain name
+// ("NAAM", "Sportklasse"), else quoted ("\"Sport-klasse\"").
+QString ConditionFieldName(const QString &name);

@@ -19,6 +19,11 @@ QString DisplayText(const FieldInfo &field, const QVariant &value)
 {
     if (!value.isValid())
         return QString();
+    if (!field.displayFormat.isEmpty() && field.isNumeric()) {
+        const QString number =
+            value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>().toString() : value.toString();
+        return FormatDisplayPattern(number, field.displayFormat);
+    }
     switch (field.type) {
     case FieldType::Decimal: {
         if (field.amount && field.scale == 2)

@@ -28,6 +28,7 @@ struct FieldInfo
     QString displayLabel;
     int displayWidth = 0; // in characters
     QString editMask;
+    QString displayFormat; // of a number: "#,##0.00" (see FormatDisplayPattern)
     bool visible = true;
     bool readOnly = false;
     bool required = false;

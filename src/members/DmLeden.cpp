@@ -3,10 +3,13 @@
 #include "MemberRecordRules.h"
 
 #include "core/DmSysteem.h"
+#include "reports/FieldCatalogue.h"
+
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -18,15 +21,6 @@ const QStringList booleanMemberColumns = {QStringLiteral("GEMERKT"), QStringLite
 
 const QString positionById = QStringLiteral("Record_id=");
 const QString positionByBookmark = QStringLiteral("BookMark=");
-
-void relabel(ClientDataset &dataset, const QString &name, const std::function<void(FieldInfo &)> &change)
-{
-    if (!dataset.hasField(name))
-        return;
-    FieldInfo info = dataset.field(name);
-    change(info);
-    dataset.setFieldInfo(info);
-}
 
 // A definition row of EXTINST or BNDINST, written through its procedures.
 bool postFieldDefinition(ClientDataset &definitions, const QString &procedurePrefix)
@@ -87,12 +81,17 @@ TdmLeden::TdmLeden(QObject *parent)
     MutatieLeden.setOnNewRecord([this](ClientDataset &members) { fillNewMember(members); });
     prepareSupportDatasets();
     prepareCodeDatasets();
+    // Lists, labels and column choices offer the member fields as this
+    // module presents them.
+    SetMemberFieldSource([this] { return MemberFieldsForLists(); });
 }
 
 TdmLeden::~TdmLeden()
 {
-    if (instance == this)
+    if (instance == this) {
         instance = nullptr;
+        SetMemberFieldSource({});
+    }
 }
 
 Connection &TdmLeden::connection() const
@@ -116,6 +115,10 @@ void TdmLeden::reloadDefinitions()
 void TdmLeden::FieldDefinitionsChanged()
 {
     reloadDefinitions();
+    // Open member datasets show the new labels and visibility at once.
+    for (ClientDataset *members : {&Leden, &MutatieLeden, &ibcdsGewijzigdeLeden, &LedenEnGroepscode})
+        if (members->isOpen())
+            applyMemberLabels(*members);
     emit fieldDefinitionsChanged();
 }
 
@@ -137,7 +140,9 @@ std::optional<FederationElement> TdmLeden::FederationElementOf(const QString &co
 void TdmLeden::prepareMemberDataset(ClientDataset &members)
 {
     members.setKeyField(QStringLiteral("RECORD_ID"));
-    members.setBeforePost([this](ClientDataset &dataset) { return saveMember(dataset); });
+    members.setBeforePost([this](ClientDataset &dataset) {
+        return postingMember || applyingPendingRows ? saveMember(dataset) : implicitSave(dataset);
+    });
     members.setAfterPost([this](ClientDataset &dataset) { applyPendingRows(dataset); });
     members.setBeforeDelete([this](ClientDataset &dataset) { return deleteMember(dataset); });
     members.setAfterDelete([this](ClientDataset &dataset) { applyPendingRows(dataset); });
@@ -281,28 +286,60 @@ bool TdmLeden::OpenMemberDataset(ClientDataset &members, const QString &query)
 void TdmLeden::applyMemberLabels(ClientDataset &members)
 {
     members.disableControls();
-    for (const MemberColumn &column : MemberColumns())
-        relabel(members, column.name, [&](FieldInfo &info) {
-            info.displayLabel = column.label;
-            if (column.name == QLatin1String("HUISNUMMER"))
-                info.displayWidth = 5;
-            if (booleanMemberColumns.contains(column.name))
-                info.boolean = true;
-        });
-    for (const MemberFieldDefinition &extra : FieldDefinitions().extra)
-        relabel(members, extra.name, [&](FieldInfo &info) {
-            info.displayLabel = extra.label;
-            info.displayWidth = extra.length.value_or(10);
-            info.visible = extra.visible;
-        });
-    for (const MemberFieldDefinition &federation : FieldDefinitions().federation)
-        relabel(members, federation.name, [&](FieldInfo &info) {
-            const QString type = federation.type.toUpper();
-            info.displayLabel = federation.label;
-            info.displayWidth =
-                type == QLatin1String("DATUM") || type == QLatin1String("DATE") ? 10 : federation.length.value_or(10);
-        });
+    for (const FieldInfo &field : members.fields()) {
+        FieldInfo info = field;
+        if (PresentMemberField(info))
+            members.setFieldInfo(info);
+    }
     members.enableControls();
+}
+
+bool TdmLeden::PresentMemberField(FieldInfo &info)
+{
+    const QString name = info.name.toUpper();
+    if (const int column = MemberColumnIndex(name); column >= 0) {
+        info.displayLabel = MemberColumns()[size_t(column)].label;
+        if (name == QLatin1String("HUISNUMMER"))
+            info.displayWidth = 5;
+        if (name == QLatin1String("CONTRIBUTIE"))
+            info.displayFormat = QStringLiteral("#.00;#.00;#.##");
+        if (booleanMemberColumns.contains(name))
+            info.boolean = true;
+        return true;
+    }
+    // One rule for the card, the lists and the choice windows: a club or
+    // federation field shows exactly when its definition says VELDVISIBLE 1.
+    const auto named = [&](const MemberFieldDefinition &definition) {
+        return definition.name.compare(info.name, Qt::CaseInsensitive) == 0;
+    };
+    const MemberFieldDefinitions &all = FieldDefinitions();
+    if (const auto extra = std::find_if(all.extra.cbegin(), all.extra.cend(), named); extra != all.extra.cend()) {
+        info.displayLabel = extra->label;
+        info.displayWidth = extra->length.value_or(10);
+        info.visible = extra->visible;
+        if (name == QLatin1String("EXTRA7") || name == QLatin1String("EXTRA17"))
+            info.displayFormat = QStringLiteral("#########");
+        if (name == QLatin1String("EXTRA8") || name == QLatin1String("EXTRA18"))
+            info.displayFormat = QStringLiteral("0.00");
+        return true;
+    }
+    const auto federation = std::find_if(all.federation.cbegin(), all.federation.cend(), named);
+    if (federation == all.federation.cend())
+        return false;
+    const QString type = federation->type.toUpper();
+    info.displayLabel = federation->label;
+    info.displayWidth =
+        type == QLatin1String("DATUM") || type == QLatin1String("DATE") ? 10 : federation->length.value_or(10);
+    info.visible = federation->visible;
+    return true;
+}
+
+FieldList TdmLeden::MemberFieldsForLists()
+{
+    FieldList fields = MemberViewFields(connection());
+    for (FieldInfo &field : fields)
+        PresentMemberField(field);
+    return fields;
 }
 
 // --- Refreshing and positions --------------------------------------------------------
@@ -311,6 +348,10 @@ bool TdmLeden::RefreshDataset(ClientDataset &dataset)
 {
     if (!dataset.isOpen())
         return true;
+    // A member being edited is the user's to save or cancel: it is read
+    // again after that, not saved past its checks now.
+    if (dataset.isEditing())
+        return false;
     // A new read sees what other workstations committed; the dataset keeps
     // its current row by RECORD_ID.
     return dataset.refresh();

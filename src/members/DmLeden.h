@@ -30,6 +30,26 @@ struct MemberSaveOptions
     bool reactivation = false;
 };
 
+// What a save of a member changed or added by a user needs besides the row.
+struct MemberChangeOptions
+{
+    FederationPassThrough passThrough;
+    // The federation link asked to complete the member's data: a save
+    // without changes still counts as a change.
+    bool countsAsModified = false;
+};
+
+// How the save of a member changed or added by a user went.
+struct MemberChangeResult
+{
+    enum class Outcome { Refused, Saved, Unchanged };
+    Outcome outcome = Outcome::Refused;
+    // When refused: the field to put the cursor in (the reason was shown).
+    QString focusField;
+
+    bool saved() const { return outcome != Outcome::Refused; }
+};
+
 // The outcome of a field check: ok, or the message the caller shows (empty
 // when the check showed its own).
 struct FieldCheck
@@ -142,10 +162,38 @@ public:
     bool CheckBeforeSave(ClientDataset &members);
 
     // --- Saving ----------------------------------------------------------------
+    // The one save of a member that a user changed or added (member card,
+    // member list, and any post of a member row that does not come through
+    // PostMember). A changed row without changes is cancelled, writing
+    // nothing. Otherwise the member number is normalised, the record is
+    // checked (CheckMemberRecord), a new member's number is replaced when
+    // another workstation took it and a duplicate name is confirmed, the
+    // save rules are applied (ApplyMemberSaveRules) and the member is
+    // written (PostMember). When refused or failed the reason has been
+    // shown and the row stays in edit as the user left it.
+    MemberChangeResult SaveMemberChange(ClientDataset &members, const MemberChangeOptions &options = {});
+    // The record checks of a save: the name and address and, for a
+    // federation member, initials, date of birth and sex ("NaamVerpl");
+    // CheckBeforeSave; the federation's required columns. Sets AANMELDDATUM
+    // of a complete federation member when the exchange is on. The field to
+    // focus when refused (the reason shown), else empty.
+    QString CheckMemberRecord(ClientDataset &members);
+    // BONDSSTATUS, GEWIJZIGD and the federation dates of the member being
+    // saved; reactivation tells whether a former federation member whose
+    // deregistration date has not passed comes back (a change, not a
+    // registration).
+    void ApplyMemberSaveRules(ClientDataset &members, bool isNew, bool modified, bool *reactivation);
+    // Marks an unmarked member and unmarks a marked one. A mark is no change
+    // of the member: only GEMERKT is written (no change code, household or
+    // federation request). False, with the reason shown, when it could not
+    // be written or the member is being edited.
+    bool ToggleMark(ClientDataset &members);
     // Posts the member being edited or inserted: writes it, then what the
     // options ask, in one transaction (joining one the caller holds open).
     // On failure the error has been shown and the row stays in edit.
-    // A plain post() of a member dataset saves with the default options.
+    // This is the engine's own write, for callers that applied their rules
+    // already (bulk operations, households); a plain post() of a member
+    // dataset is a SaveMemberChange.
     bool PostMember(ClientDataset &members, const MemberSaveOptions &options);
     // Queues the request the member's change calls for, on its own.
     bool RegisterFederationRequest(ClientDataset &members, bool isNew, const FederationPassThrough &passThrough,
@@ -183,6 +231,12 @@ public:
     void GroupContribution(qint64 recordId, Money &total, QString &codes);
     QString MemberDisplayName(MemberNameStyle style, ClientDataset *members = nullptr);
     QString MemberNameById(qint64 recordId, MemberNameStyle style);
+    // How this module presents a member field (label, width, display
+    // format, visibility); false when the field is none of the member's.
+    bool PresentMemberField(FieldInfo &info);
+    // The fields of the member view as lists, labels and column choices
+    // offer them, presented as above.
+    FieldList MemberFieldsForLists();
     QStringList MemberFieldLabels();
     QString FieldNameForLabel(const QString &label);
 
@@ -206,6 +260,10 @@ private:
     void fillNewMember(ClientDataset &members);
 
     bool saveMember(ClientDataset &members);
+    bool implicitSave(ClientDataset &members);
+    QString prepareMemberChange(ClientDataset &members, bool isNew, bool modified, bool *reactivation);
+    bool checkRequiredFederationColumns(ClientDataset &members);
+    bool takeFreeMemberNumber(ClientDataset &members);
     bool deleteMember(ClientDataset &members);
     bool writeHousehold(SaveState &state);
     bool followAddressChange(SaveState &state, QList<ResidentFlags> &flags, QString &error);
@@ -225,6 +283,7 @@ private:
     MemberFieldDefinitions definitions;
     QHash<QString, FederationElement> federationElements; // by upper-case column name
     MemberSaveOptions saveOptions;
+    bool postingMember = false; // inside PostMember
     ColumnChoice columnChoice = ColumnChoice::List;
 
     // Rows of the other household members that the last save changed, to be

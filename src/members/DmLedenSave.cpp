@@ -117,7 +117,9 @@ void TdmLeden::fillNewMember(ClientDataset &members)
 bool TdmLeden::PostMember(ClientDataset &members, const MemberSaveOptions &options)
 {
     saveOptions = options;
+    postingMember = true;
     const bool posted = members.post();
+    postingMember = false;
     saveOptions = MemberSaveOptions();
     return posted;
 }

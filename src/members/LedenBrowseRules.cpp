@@ -170,17 +170,7 @@ bool SaveListRow(TdmLeden &data, ClientDataset &members)
     if (!members.isEditing())
         return true;
     NormaliseListRow(members);
-    return ValidateListRow(data, members) && data.PostMember(members, MemberSaveOptions());
-}
-
-bool ToggleMemberMark(TdmLeden &data, ClientDataset &members)
-{
-    const QString field = QStringLiteral("GEMERKT");
-    if (!members.hasField(field) || members.isEmpty() || (!members.isEditing() && !members.edit()))
-        return false;
-    const bool marked = members.value(field).toInt() != 0;
-    members.setValue(field, marked ? 0 : -1);
-    return SaveListRow(data, members);
+    return ValidateListRow(data, members) && data.SaveMemberChange(members).saved();
 }
 
 QString ListCounterText(const ClientDataset &members)

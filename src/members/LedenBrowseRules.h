@@ -47,15 +47,12 @@ bool NormaliseListRow(ClientDataset &members);
 // fails is shown and gives false.
 bool ValidateListRow(TdmLeden &data, ClientDataset &members);
 
-// Normalises, checks and saves the row being edited through the member data
-// module (household and federation consequences included, in one
-// transaction). Whether normalising succeeds or not, the checks decide; a
-// refused row stays in edit. True when nothing was being edited.
+// Normalises, checks and saves the row being edited through the one member
+// save of the data module (record checks, change code, federation status and
+// dates, household and federation consequences, in one transaction).
+// Whether normalising succeeds or not, the checks decide; a refused row stays
+// in edit. True when nothing was being edited.
 bool SaveListRow(TdmLeden &data, ClientDataset &members);
-
-// Marks an unmarked member and unmarks a marked one, saving the row at once
-// (as SaveListRow does). False, with the row left in edit, when refused.
-bool ToggleMemberMark(TdmLeden &data, ClientDataset &members);
 
 // "12/500", with " *" when the member's GEWIJZIGD is -1 (changed since the
 // last changed-records file); "0/0" for an empty or closed dataset.

@@ -91,7 +91,7 @@ bool ColumnChoices::load(Connection &connection, const FieldList &memberFields)
     for (ColumnChoiceRow &row : allRows) {
         const int field = FindField(memberFields, row.veldnaam);
         row.leesbareVeldnaam = field >= 0 ? memberFields[field].displayLabel : QString();
-        row.zichtbaar = !hidden.contains(row.veldnaam.toUpper());
+        row.zichtbaar = !hidden.contains(row.veldnaam.toUpper()) && (field < 0 || memberFields[field].visible);
     }
     rankUnpositioned();
     return true;
@@ -192,5 +192,14 @@ bool ColumnChoices::save(Connection &connection)
         if (!ExecuteProcValues(QStringLiteral("SP_INSTELKOLOM_UPD"), values, &transaction))
             return false;
     }
-    return transaction.commit();
+    if (!transaction.commit())
+        return false;
+    emit ColumnChoicesNotifier::instance().saved();
+    return true;
+}
+
+ColumnChoicesNotifier &ColumnChoicesNotifier::instance()
+{
+    static ColumnChoicesNotifier notifier;
+    return notifier;
 }

@@ -3,6 +3,7 @@
 #include "data/FieldInfo.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -62,4 +63,17 @@ private:
     QList<int> byFieldNumber() const;
 
     QList<ColumnChoiceRow> allRows;
+};
+
+// Tells the open windows that column choices were written (the member list
+// shows its chosen columns again).
+class ColumnChoicesNotifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    static ColumnChoicesNotifier &instance();
+
+signals:
+    void saved();
 };

@@ -88,14 +88,12 @@ QString groupSubSelect(const QString &where)
 QueryWithValues AddConditionToQuery(const QueryWithValues &query, const SqlCondition &condition)
 {
     const OuterText outer = outerText(query.text);
-    int split = -1;
-    for (const char *clause : {"GROUP\\s+BY", "COLLATE", "UNION", "PLAN", "ORDER\\s+BY"}) {
-        split = clausePosition(outer.text, clause);
-        if (split >= 0)
-            break;
-    }
-    if (split < 0)
-        split = int(query.text.size());
+    // The first clause that follows WHERE ends it. COLLATE is no clause of
+    // its own: it belongs to the expression or sort key before it.
+    int split = int(query.text.size());
+    for (const char *clause : {"GROUP\\s+BY", "UNION", "PLAN", "ORDER\\s+BY"})
+        if (const int at = clausePosition(outer.text, clause); at >= 0)
+            split = std::min(split, at);
     const int where = clausePosition(outer.text.left(split), "WHERE");
 
     QString head;
@@ -118,10 +116,9 @@ QueryWithValues AddConditionToQuery(const QueryWithValues &query, const SqlCondi
     return result;
 }
 
-SqlCondition GroupSelectionSql(GroupSelection group, const QString &code, bool exactCode)
+SqlCondition GroupSelectionSql(GroupSelection group, const QString &code)
 {
-    const QString match = exactCode ? QStringLiteral(" WHERE G.\"GROEPSCODE\" = ?")
-                                    : QStringLiteral(" WHERE G.\"GROEPSCODE\" STARTING WITH ?");
+    const QString match = QStringLiteral(" WHERE G.\"GROEPSCODE\" STARTING WITH ?");
     switch (group) {
     case GroupSelection::MemberOf:
         return {QStringLiteral("L.\"RECORD_ID\" IN ") + groupSubSelect(match), {code}};
@@ -135,34 +132,43 @@ SqlCondition GroupSelectionSql(GroupSelection group, const QString &code, bool e
     return {};
 }
 
-bool GroupCodeExists(Connection &connection, const QString &code)
-{
-    QSqlQuery query = connection.query();
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM GROEPEN WHERE GROEPSCODE = ?"));
-    query.addBindValue(code);
-    return query.exec() && query.next() && query.value(0).toInt() > 0;
-}
-
 namespace {
 
-bool exactGroupCode(const SelectionResult &members)
+// What a dataset held before a selection was put on it, kept on the dataset,
+// so that the next selection takes the place of the last one instead of
+// stacking on it. The record is only believed while the dataset still holds
+// what the last selection made of it.
+const char *const baseQueryProperty = "selectionBaseQuery";
+const char *const baseValuesProperty = "selectionBaseValues";
+const char *const selectedQueryProperty = "selectionQuery";
+const char *const baseFilterProperty = "selectionBaseFilter";
+const char *const baseFilteredProperty = "selectionBaseFiltered";
+const char *const selectedFilterProperty = "selectionFilter";
+
+QueryWithValues queryBeforeSelection(const ClientDataset &dataset)
 {
-    Connection *connection = Connection::defaultConnection();
-    return members.group != GroupSelection::AnyGroup && connection &&
-           GroupCodeExists(*connection, members.groupCode.trimmed());
+    const QVariant selected = dataset.property(selectedQueryProperty);
+    if (selected.isValid() && selected.toString() == dataset.queryText())
+        return {dataset.property(baseQueryProperty).toString(), dataset.property(baseValuesProperty).toList()};
+    return {dataset.queryText(), dataset.queryValues()};
 }
 
 bool applyGroupSelection(ClientDataset &dataset, const SelectionResult &members)
 {
     const QueryWithValues before{dataset.queryText(), dataset.queryValues()};
-    const QueryWithValues spliced = AddConditionToQuery(
-        before, GroupSelectionSql(members.group, members.groupCode.trimmed(), exactGroupCode(members)));
+    const QueryWithValues base = queryBeforeSelection(dataset);
+    const QueryWithValues spliced =
+        AddConditionToQuery(base, GroupSelectionSql(members.group, members.groupCode.trimmed()));
     dataset.close();
     dataset.setFiltered(false);
     dataset.setQuery(spliced.text, spliced.values);
-    if (dataset.open())
+    if (dataset.open()) {
+        dataset.setProperty(baseQueryProperty, base.text);
+        dataset.setProperty(baseValuesProperty, base.values);
+        dataset.setProperty(selectedQueryProperty, spliced.text);
+        dataset.setProperty(selectedFilterProperty, QVariant());
         return true;
+    }
     const QString error = dataset.lastError();
     dataset.setQuery(before.text, before.values);
     dataset.open();
@@ -174,10 +180,16 @@ bool applyFilter(ClientDataset &dataset, const QString &condition)
 {
     const QString previousFilter = dataset.filter();
     const bool previouslyFiltered = dataset.isFiltered();
+    QString baseFilter = previousFilter;
+    bool baseFiltered = previouslyFiltered;
+    const QVariant selected = dataset.property(selectedFilterProperty);
+    if (selected.isValid() && previouslyFiltered && selected.toString() == previousFilter) {
+        baseFilter = dataset.property(baseFilterProperty).toString();
+        baseFiltered = dataset.property(baseFilteredProperty).toBool();
+    }
     QString filter = condition.trimmed();
-    if (previouslyFiltered && !previousFilter.trimmed().isEmpty())
-        filter =
-            filter.isEmpty() ? previousFilter : QStringLiteral("(%1) AND (%2)").arg(previousFilter.trimmed(), filter);
+    if (baseFiltered && !baseFilter.trimmed().isEmpty())
+        filter = filter.isEmpty() ? baseFilter : QStringLiteral("(%1) AND (%2)").arg(baseFilter.trimmed(), filter);
     if (dataset.isOpen()) {
         QString reason;
         if (!Condition::compile(filter, dataset.fields(), &reason)) {
@@ -188,8 +200,12 @@ bool applyFilter(ClientDataset &dataset, const QString &condition)
     dataset.close();
     dataset.setFilter(filter);
     dataset.setFiltered(true);
-    if (dataset.open())
+    if (dataset.open()) {
+        dataset.setProperty(baseFilterProperty, baseFilter);
+        dataset.setProperty(baseFilteredProperty, baseFiltered);
+        dataset.setProperty(selectedFilterProperty, filter);
         return true;
+    }
     const QString error = dataset.lastError();
     dataset.setFilter(previousFilter);
     dataset.setFiltered(previouslyFiltered);
@@ -224,10 +240,10 @@ Condition::ColumnNaming MemberColumnNaming(const MemberFieldDefinitions &definit
 
 std::optional<QueryWithValues> MemberSelectionQuery(const QueryWithValues &query, const SelectionResult &members,
                                                     const FieldList &fields, const Condition::ColumnNaming &naming,
-                                                    bool exactCode, QString *error)
+                                                    QString *error)
 {
     if (members.isGroupSelection())
-        return AddConditionToQuery(query, GroupSelectionSql(members.group, members.groupCode.trimmed(), exactCode));
+        return AddConditionToQuery(query, GroupSelectionSql(members.group, members.groupCode.trimmed()));
     const std::optional<Condition> condition = Condition::compile(members.condition, fields, error);
     if (!condition)
         return std::nullopt;

@@ -20,24 +20,20 @@ struct QueryWithValues
 };
 
 // Adds the condition to the query's outermost WHERE clause ("AND") or gives
-// it one ("WHERE"), before its GROUP BY, or else its COLLATE, UNION, PLAN or
-// ORDER BY clause. Only the query's own clauses count: text in quotes,
+// it one ("WHERE"), before the first of its GROUP BY, UNION, PLAN and ORDER BY
+// clauses (a COLLATE belongs to the key before it). Only the query's own clauses count: text in quotes,
 // comments and sub-selects is passed over. The condition's values are placed
 // among the query's at the position of its placeholders.
 QueryWithValues AddConditionToQuery(const QueryWithValues &query, const SqlCondition &condition);
 
 // The SQL of a group selection on members under the alias L, the group code
-// bound. exactCode: members of that group; otherwise of every group whose
-// code begins with it.
-SqlCondition GroupSelectionSql(GroupSelection group, const QString &code, bool exactCode);
-
-// Whether a group has exactly this code.
-bool GroupCodeExists(Connection &connection, const QString &code);
+// bound: membership of every group whose code begins with it (JEU also
+// selects JEUGD), as the selections delivered with the database intend.
+SqlCondition GroupSelectionSql(GroupSelection group, const QString &code);
 
 // Puts the member selection onto a dataset whose query selects members under
 // the alias L, and opens it. A group selection becomes part of the query (the
-// code of an existing group selects that group, any other code the groups
-// whose code begins with it) and switches the filter off; any other selection
+// groups whose code begins with the code given) and switches the filter off; any other selection
 // becomes the filter, in parentheses beside a filter already active. A
 // condition that cannot be used shows "SelOngeld" and leaves the dataset as it
 // was.
@@ -51,4 +47,4 @@ Condition::ColumnNaming MemberColumnNaming(const MemberFieldDefinitions &definit
 // cannot be read against the fields.
 std::optional<QueryWithValues> MemberSelectionQuery(const QueryWithValues &query, const SelectionResult &members,
                                                     const FieldList &fields, const Condition::ColumnNaming &naming,
-                                                    bool exactCode, QString *error = nullptr);
+                                                    QString *error = nullptr);

@@ -1,5 +1,6 @@
 #include "SelectionComposer.h"
 
+#include "data/Condition.h"
 #include "shared/Messages.h"
 
 namespace {
@@ -79,7 +80,7 @@ QString ConditionExpression(const SelectionComposer::Line &line, const QString &
     const SelectionOperator &op = SelectionOperators().at(line.op);
     QString expression = line.fieldClass == FieldClass::Text ? op.textTemplate : op.otherTemplate;
     expression.replace(ValuePlaceholder, value);
-    expression.replace(FieldPlaceholder, line.fieldName);
+    expression.replace(FieldPlaceholder, ConditionFieldName(line.fieldName));
     return line.connector + expression;
 }
 

@@ -132,7 +132,7 @@ QString EditorFilter(SelectionKind kind, bool groupsInUse)
 {
     QString filter = QStringLiteral("BESTAND = '%1'").arg(KindFileName(kind));
     if (kind == SelectionKind::Members && !groupsInUse)
-        filter += QStringLiteral(" AND (EXPRESSIE1 IS NULL OR EXPRESSIE1 <> 'GroepsCode=*')");
+        filter += QStringLiteral(" AND (EXPRESSIE1 IS NULL OR NOT (UPPER(EXPRESSIE1) like '%GROEPSCODE%'))");
     return filter;
 }
 

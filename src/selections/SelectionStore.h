@@ -31,8 +31,9 @@ bool RenameSelection(int id, const QString &description);
 bool DeleteSelection(int id);
 
 // The editor's filter on the selections dataset: the selections of the kind
-// and, for members while groups are not in use, not the one that selects
-// every group member.
+// and, for members while groups are not in use, none whose first condition
+// mentions the group code (the picker's rule: a group condition means
+// nothing without groups).
 QString EditorFilter(SelectionKind kind, bool groupsInUse);
 // Whether the picker offers the selection: while groups are not in use no
 // selection whose first condition mentions the group code is offered.

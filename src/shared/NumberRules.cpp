@@ -3,6 +3,8 @@
 #include "DecimalText.h"
 #include "Messages.h"
 
+#include <QRegularExpression>
+
 namespace {
 
 bool isAsciiDigit(QChar c)
@@ -117,4 +119,83 @@ bool CheckDecimal(QString &text, int decimals, bool showMessage)
     }
     text = value->roundedHalfToEven(qMax(decimals, 0)).toText(NumberFormat::decimalSeparator);
     return true;
+}
+
+namespace {
+
+struct PatternSection
+{
+    int minimumIntegerDigits = 0;
+    int minimumDecimals = 0;
+    int maximumDecimals = 0;
+    bool grouping = false;
+    QString prefix;
+    QString suffix;
+};
+
+PatternSection readSection(const QString &text)
+{
+    PatternSection section;
+    const qsizetype first = text.indexOf(QRegularExpression(QStringLiteral("[#0.,]")));
+    if (first < 0) {
+        section.prefix = text;
+        return section;
+    }
+    qsizetype last = first;
+    while (last + 1 < text.size() && QStringLiteral("#0.,").contains(text.at(last + 1)))
+        ++last;
+    section.prefix = text.left(first);
+    section.suffix = text.mid(last + 1);
+    const QString digits = text.mid(first, last - first + 1);
+    const qsizetype point = digits.indexOf(u'.');
+    const QString integerPart = point < 0 ? digits : digits.left(point);
+    const QString fractionPart = point < 0 ? QString() : digits.mid(point + 1);
+    section.grouping = integerPart.contains(u',');
+    section.minimumIntegerDigits = int(integerPart.count(u'0'));
+    section.maximumDecimals = int(fractionPart.count(u'0') + fractionPart.count(u'#'));
+    // Zeros count from the point on: "0#" behaves as "00".
+    const qsizetype lastZero = fractionPart.lastIndexOf(u'0');
+    section.minimumDecimals =
+        lastZero < 0 ? 0 : int(fractionPart.left(lastZero + 1).count(QRegularExpression(QStringLiteral("[#0]"))));
+    return section;
+}
+
+} // namespace
+
+QString FormatDisplayPattern(const QString &numberText, const QString &pattern)
+{
+    const std::optional<DecimalText> value = DecimalText::parse(numberText.trimmed());
+    if (!value || pattern.isEmpty())
+        return numberText;
+    const QStringList sections = pattern.split(u';');
+    const PatternSection positive = readSection(sections.at(0));
+    PatternSection section = positive;
+    bool showSign = value->negative;
+    if (value->negative && sections.size() > 1) {
+        section = readSection(sections.at(1));
+        showSign = false;
+    }
+    DecimalText rounded = value->roundedHalfToEven(section.maximumDecimals);
+    if (rounded.isZero() && sections.size() > 2) {
+        section = readSection(sections.at(2));
+        rounded = value->roundedHalfToEven(section.maximumDecimals);
+        showSign = false;
+    }
+    QString fraction = rounded.fractionDigits;
+    while (fraction.size() > section.minimumDecimals && fraction.endsWith(u'0'))
+        fraction.chop(1);
+    QString integer = rounded.integerDigits;
+    if (integer == QLatin1String("0"))
+        integer.clear();
+    while (integer.size() < section.minimumIntegerDigits)
+        integer.prepend(u'0');
+    if (section.grouping)
+        for (qsizetype at = integer.size() - 3; at > 0; at -= 3)
+            integer.insert(at, NumberFormat::thousandsSeparator);
+    QString text = integer;
+    if (!fraction.isEmpty())
+        text += NumberFormat::decimalSeparator + fraction;
+    if (showSign && !rounded.isZero() && !text.isEmpty())
+        text.prepend(u'-');
+    return section.prefix + text + section.suffix;
 }

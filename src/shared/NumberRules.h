@@ -31,3 +31,13 @@ bool NormaliseNumberText(QString &text, bool useLocalSeparator, bool showMessage
 // "0,135" gives "0,14"). Message "FloatFout"; the text is left as typed on
 // failure.
 bool CheckDecimal(QString &text, int decimals, bool showMessage);
+
+// A number after a display format of digit placeholders, the way field
+// formats are written: "0" a digit always shown, "#" a digit shown when
+// significant, "." the decimal point, "," thousands grouping. Up to three
+// sections separated by ";" serve positive, negative (shown without its
+// sign, as the section itself says how) and zero values. Rounding is half to
+// even; the output uses the Dutch separators ("#,##0.00" shows 1234.5 as
+// "1.234,50"; "#.##" shows 0 as nothing). The plain text when the value is
+// no number.
+QString FormatDisplayPattern(const QString &numberText, const QString &pattern);

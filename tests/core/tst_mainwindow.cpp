@@ -14,6 +14,7 @@
 #include "core/QrxSysteemVar.h"
 #include "core/UserAccounts.h"
 #include "core/WindowLayout.h"
+#include "core/ui/AppInstellingen.h"
 #include "core/ui/GebruikersDlg.h"
 #include "core/ui/Help.h"
 #include "core/ui/IntroDlg.h"
@@ -26,6 +27,7 @@
 #include "core/ui/Help.h"
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -397,7 +399,10 @@ private slots:
     void bannerCentring_data();
     void bannerCentring();
     void bannerShowsClubAndFollowsResize();
+    void bannerFontFits_data();
+    void bannerFontFits();
     void closeDownShowsMessageAndClosesChildren();
+    void settingsEditorEndsTheProgramThroughTheMainWindow();
     void tilings_data();
     void tilings();
     void windowCommandsTileShownWindows();
@@ -820,7 +825,70 @@ void TestMainWindow::bannerShowsClubAndFollowsResize()
         const int client = mainForm.mdiArea()->viewport()->width();
         for (QLabel *label : {mainForm.clubNameLabel(), mainForm.clubPlaceLabel()})
             QCOMPARE(label->x(), CentredBannerLeft(client, label->width()));
+        // The whole name shows, smaller when the window is narrow.
+        QVERIFY(mainForm.clubNameLabel()->width() <= client);
     }
+    QVERIFY(mainForm.clubNameLabel()->font().pixelSize() < 61);
+    mainForm.resize(1600, 700);
+    QCoreApplication::processEvents();
+    QCOMPARE(mainForm.clubNameLabel()->font().pixelSize(), 61);
+}
+
+void TestMainWindow::bannerFontFits_data()
+{
+    QTest::addColumn<int>("clientWidth");
+    QTest::addColumn<int>("textWidth");
+    QTest::addColumn<int>("pixelSize");
+    QTest::newRow("fits") << 800 << 600 << 61;
+    QTest::newRow("fits with its margins") << 616 << 600 << 61;
+    QTest::newRow("half the room") << 316 << 600 << 30;
+    QTest::newRow("never below the smallest") << 20 << 600 << 8;
+    QTest::newRow("no text") << 300 << 0 << 61;
+}
+
+void TestMainWindow::bannerFontFits()
+{
+    QFETCH(int, clientWidth);
+    QFETCH(int, textWidth);
+    QFETCH(int, pixelSize);
+    QCOMPARE(BannerPixelSize(clientWidth, textWidth, 61), pixelSize);
+}
+
+namespace {
+
+// A window with unsaved work that its user keeps open.
+class KeptWindow : public QWidget
+{
+public:
+    int asked = 0;
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++asked;
+        event->ignore();
+    }
+};
+
+} // namespace
+
+// Changed settings end the program as "Einde" does: a window that keeps its
+// unsaved work keeps the program open.
+void TestMainWindow::settingsEditorEndsTheProgramThroughTheMainWindow()
+{
+    MainWindowFixture fixture;
+    QVERIFY(fixture.login("beheerder", ""));
+    TMainForm mainForm(fixture.commands);
+    mainForm.show();
+    auto *kept = new KeptWindow;
+    QPointer<QMdiSubWindow> window = mainForm.mdiArea()->addSubWindow(kept);
+    window->show();
+    TfrmAppInstellingen editor;
+    fixture.systeem.settingsChanged = true;
+    editor.reject();
+    QCOMPARE(kept->asked, 1);
+    QVERIFY(mainForm.isVisible());
+    QVERIFY(!window.isNull());
 }
 
 void TestMainWindow::closeDownShowsMessageAndClosesChildren()

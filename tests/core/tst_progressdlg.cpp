@@ -17,7 +17,36 @@ private slots:
     void cancelAsksFirst_data();
     void cancelAsksFirst();
     void ownerIsDisabledWhileRunning();
+    void escapeDoesNotHideARun_data();
+    void escapeDoesNotHideARun();
 };
+
+void TestProgressDlg::escapeDoesNotHideARun_data()
+{
+    QTest::addColumn<bool>("cancelButton");
+    QTest::newRow("without cancel button") << false;
+    QTest::newRow("with cancel button") << true;
+}
+
+void TestProgressDlg::escapeDoesNotHideARun()
+{
+    QFETCH(bool, cancelButton);
+    ScriptedPrompter prompter;
+    prompter.answer(PromptAnswer::Yes);
+    prompter.answer(PromptAnswer::Yes);
+    TProgressDlg dialog;
+    dialog.Start("Lang werk", cancelButton, 10, true);
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!dialog.close());
+    QVERIFY(dialog.isVisible());
+    // With the cancel button Escape asks as the button does.
+    QCOMPARE(dialog.Cancelled(), cancelButton);
+    QCOMPARE(prompter.texts().size(), cancelButton ? 2 : 0);
+    dialog.Finish();
+    QVERIFY(!dialog.isVisible());
+}
 
 void TestProgressDlg::countsAndPercentages()
 {

@@ -43,6 +43,7 @@ private slots:
     void integerFallsBackToDefault_data();
     void integerFallsBackToDefault();
     void categoryAndNameIgnoreCase();
+    void vatIsOffUntilSwitchedOn();
     void writingTheStoredValueWritesNothing();
     void failedWriteIsReported();
     void readFailureIsDistinguishedFromMissing();
@@ -92,6 +93,15 @@ void TestSysVars::integerFallsBackToDefault()
     TestDatabase db;
     store("Clieop", "VolgNrBank", stored);
     QCOMPARE(SysVars().GetInteger("Clieop", "VolgNrBank", 7), read);
+}
+
+// One default for the VAT switch, wherever it is read.
+void TestSysVars::vatIsOffUntilSwitchedOn()
+{
+    TestDatabase db;
+    QVERIFY(!SysVars().VatOn());
+    QVERIFY(SysVars().SetBool("Basis", "BTW", true));
+    QVERIFY(SysVars().VatOn());
 }
 
 void TestSysVars::categoryAndNameIgnoreCase()

@@ -1,5 +1,6 @@
 #include "MemberFixture.h"
 
+#include "core/DmSysteem.h"
 #include "core/QrxSysteemVar.h"
 #include "members/CodeTables.h"
 #include "members/PostcodeTable.h"
@@ -62,6 +63,7 @@ private slots:
     void cityComesFromThePostcodeTable();
     void membershipsAreRewrittenAllOrNothing();
     void groupsInUseFollowsTheGroupTable();
+    void contributionAmountsListEveryCode();
 
     void maintenanceDialogModes_data();
     void maintenanceDialogModes();
@@ -359,6 +361,31 @@ void TestCodeTables::membershipsAreRewrittenAllOrNothing()
     QCOMPARE(club.prompter.texts().size(), 1);
     QCOMPARE(ReadGroupMemberships(club.connection(), id), (QStringList{"SEN", "VET"}));
     QVERIFY(!club.connection().inTransaction());
+}
+
+// The list of contribution amounts reads its view: amount codes, age groups
+// and groups.
+void TestCodeTables::contributionAmountsListEveryCode()
+{
+    MemberFixture club;
+    QVERIFY(club.run("INSERT INTO BEDRAGCODES (BEDRAGCODE, CONTRIB, INSCHRIJFG) VALUES ('SENIOR', 120, 10)"));
+    QVERIFY(club.run("INSERT INTO LEEFTIJDGROEP (VANAF, CONTRIB, INSCHRIJFG) VALUES (18, 90.5, 5)"));
+    QVERIFY(club.run("INSERT INTO GROEPEN (GROEPSCODE, CONTRIB) VALUES ('JEU', -12.5)"));
+    TdmSysteem systeem;
+    Connection::setDefault(&club.connection());
+    ClientDataset &amounts = systeem.Contributie;
+    amounts.setConnection(&club.connection());
+    QVERIFY2(amounts.open(), qPrintable(amounts.lastError()));
+    QStringList rows;
+    for (int row = 0; row < amounts.recordCount(); ++row) {
+        QVERIFY(amounts.setPosition(row));
+        rows << amounts.value("SOORT").toString().trimmed() + '|' + amounts.value("OMSCHR").toString() + '|' +
+                    amounts.value("BEDRAG").value<Money>().toString() + '|' +
+                    amounts.value("INSCHR").value<Money>().toString();
+    }
+    rows.sort();
+    QCOMPARE(rows, (QStringList{"Bedragcode|SENIOR|120.00|10.00", "Groep|JEU|-12.50|0.00",
+                                "Leeftijdsgroep|Vanaf 18|90.50|5.00"}));
 }
 
 void TestCodeTables::groupsInUseFollowsTheGroupTable()

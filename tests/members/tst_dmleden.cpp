@@ -1,6 +1,7 @@
 #include "MemberFixture.h"
 
 #include "core/QrxSysteemVar.h"
+#include "data/DatasetTableModel.h"
 #include "shared/DateRules.h"
 #include "shared/Money.h"
 
@@ -25,6 +26,8 @@ class TestDmLeden : public QObject
 private slots:
     void init() { SetToday(QDate(2024, 6, 15)); }
     void cleanup() { SetToday(QDate()); }
+
+    void membersShowTheirDisplayFormats();
 
     void newMemberGetsDerivedValues_data()
     {
@@ -665,6 +668,24 @@ private slots:
         QCOMPARE(codes, QString("A/C/"));
     }
 };
+
+// Grids, reports and exports show CONTRIBUTIE and the numeric extra fields
+// in their display formats.
+void TestDmLeden::membersShowTheirDisplayFormats()
+{
+    MemberFixture club;
+    QVERIFY(club.openMembers());
+    const ClientDataset &members = club.data.MutatieLeden;
+    const auto shown = [&](const char *field, const QVariant &value) {
+        return DisplayText(members.field(QString::fromLatin1(field)), value);
+    };
+    QCOMPARE(shown("CONTRIBUTIE", QVariant::fromValue(Money::fromCents(123450))), QString("1234,50"));
+    QCOMPARE(shown("CONTRIBUTIE", QVariant::fromValue(Money())), QString());
+    QCOMPARE(shown("EXTRA7", 0), QString());
+    QCOMPARE(shown("EXTRA7", 1234567), QString("1234567"));
+    QCOMPARE(shown("EXTRA8", QVariant::fromValue(Money::fromCents(1250))), QString("12,50"));
+    QCOMPARE(shown("EXTRA18", QVariant::fromValue(Money())), QString("0,00"));
+}
 
 QTEST_MAIN(TestDmLeden)
 #include "tst_dmleden.moc"

@@ -10,6 +10,9 @@
 #include "members/ui/FraFind.h"
 #include "members/ui/LedenBrowse.h"
 #include "members/ui/MemberCommands.h"
+#include "reports/ColumnChoices.h"
+#include "reports/FieldCatalogue.h"
+#include "reports/ui/InstColumns.h"
 #include "shared/DateRules.h"
 #include "shared/MemberRules.h"
 
@@ -19,6 +22,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableView>
@@ -109,6 +113,7 @@ private slots:
 
     void opensOnTheCardsMemberWithTheChosenColumns();
     void marking();
+    void markingIsNoChangeForTheFederation();
     void normalisingARow_data();
     void normalisingARow();
     void checksRunInTheirOrder();
@@ -120,6 +125,8 @@ private slots:
     void closingWithAnUnsavedRow_data();
     void closingWithAnUnsavedRow();
     void commandsOpenAndSortTheList();
+    void columnChoicesShowLabelsAndRefreshTheList();
+    void gridFollowsTheDataset();
     void screenshot();
 };
 
@@ -173,16 +180,47 @@ void TestLedenBrowse::marking()
     QCOMPARE(club.column(ids[0], "GEMERKT").toInt(), 0);
     QVERIFY(club.prompter.texts().isEmpty());
 
-    // A member whose stored data the checks refuse is not left in edit.
-    QVERIFY(club.run("UPDATE LEDEN SET GESLACHT = 'X' WHERE RECORD_ID = ?", {ids[2]}));
+    // A mark is no change of the member: nothing but the mark is written,
+    // even for a member whose stored data a save would refuse.
+    QVERIFY(club.run("UPDATE LEDEN SET GESLACHT = 'X', GEWIJZIGD = 0 WHERE RECORD_ID = ?", {ids[2]}));
     ClientDataset &members = club.data.MutatieLeden;
     QVERIFY(members.refresh());
     QVERIFY(members.locate("RECORD_ID", {ids[2]}));
-    QVERIFY(!list.Merken());
-    QCOMPARE(club.prompter.texts(), QStringList{"Alleen (M)an, (V)rouw of spatie."});
+    QVERIFY(list.Merken());
+    QVERIFY(club.prompter.texts().isEmpty());
     QCOMPARE(members.state(), DatasetState::Browse);
-    QCOMPARE(members.value("GEMERKT").toInt(), 0);
-    QCOMPARE(club.column(ids[2], "GEMERKT").toInt(), 0);
+    QCOMPARE(members.value("GEMERKT").toInt(), -1);
+    QCOMPARE(club.column(ids[2], "GEMERKT").toInt(), -1);
+    QCOMPARE(club.column(ids[2], "GESLACHT").toString(), QString("X"));
+    QCOMPARE(club.column(ids[2], "GEWIJZIGD").toInt(), 0);
+}
+
+// Marking a federation member in the list queues nothing for the federation.
+void TestLedenBrowse::markingIsNoChangeForTheFederation()
+{
+    MemberFixture club;
+    club.enableFederation();
+    const qint64 id = club.add({{"NAAM", "Bond"},
+                                {"VOORLETTERS", "B."},
+                                {"GESLACHT", "V"},
+                                {"GEBOREN", QDate(1980, 3, 4)},
+                                {"BONDSLID", -1},
+                                {"STRAAT", "Laan"},
+                                {"HUISNUMMER", 1},
+                                {"POSTCODE", "1234 AB"},
+                                {"PLAATS", "Ergens"}});
+    QVERIFY(id);
+    QVERIFY(club.run("DELETE FROM TEVERZENDEN"));
+    QVERIFY(club.run("UPDATE LEDEN SET GEWIJZIGD = 0, BONDSSTATUS = 0 WHERE RECORD_ID = ?", {id}));
+    QVERIFY(club.data.MutatieLeden.refresh());
+    TLedenBrowse list(club.data);
+    showList(list);
+    QVERIFY(club.data.MutatieLeden.locate("RECORD_ID", {id}));
+    QVERIFY(list.Merken());
+    QCOMPARE(club.column(id, "GEMERKT").toInt(), -1);
+    QCOMPARE(club.count("TEVERZENDEN"), 0);
+    QCOMPARE(club.column(id, "GEWIJZIGD").toInt(), 0);
+    QCOMPARE(club.column(id, "BONDSSTATUS").toInt(), 0);
 }
 
 void TestLedenBrowse::normalisingARow_data()
@@ -525,6 +563,87 @@ void TestLedenBrowse::commandsOpenAndSortTheList()
 
 // Writes the member list of a demo club to $QUORIX_SCREENSHOT_DIR/member-list.png,
 // for the user guide; nothing to do without that variable.
+// The column choices and the list and label catalogue offer the member
+// fields by their labels, hidden extra fields not at all; saving the choices
+// shows them in the open list at once.
+void TestLedenBrowse::columnChoicesShowLabelsAndRefreshTheList()
+{
+    MemberFixture club;
+    addMembers(club);
+    QVERIFY(club.run("UPDATE EXTINST SET VELDVISIBLE = 1, VELDOMSCHR = 'Sponsor' WHERE VELDNAAM = 'EXTRA1'"));
+    club.data.FieldDefinitionsChanged();
+    TLedenBrowse list(club.data);
+    showList(list);
+    QVERIFY(!list.shownFields().contains("EXTRA1"));
+
+    QStringList catalogue;
+    for (const VeldInfo &info : BuildFieldCatalogue(CurrentMemberFields(), false))
+        catalogue << info.displayName;
+    QVERIFY(catalogue.contains("Lidnr."));
+    QVERIFY(catalogue.contains("Sponsor"));
+    QVERIFY(!catalogue.contains("LIDNR"));
+    QVERIFY(!catalogue.contains("Extra2"));
+    QVERIFY(!catalogue.contains("EXTRA2"));
+
+    TInstColumns dialog(int(ColumnChoice::ListWindow));
+    QStringList offered;
+    QListWidgetItem *sponsor = nullptr;
+    for (int i = 0; i < dialog.fieldList()->count(); ++i) {
+        offered << dialog.fieldList()->item(i)->text();
+        if (offered.last() == "Sponsor")
+            sponsor = dialog.fieldList()->item(i);
+    }
+    QVERIFY(offered.contains("Lidnr."));
+    QVERIFY(!offered.contains("LIDNR"));
+    QVERIFY(!offered.contains("Extra2"));
+    QVERIFY(sponsor);
+    sponsor->setCheckState(Qt::Checked);
+    dialog.accept();
+    QVERIFY(list.shownFields().contains("EXTRA1"));
+    QVERIFY(!list.grid()->isColumnHidden(modelOf(list)->columnOf("EXTRA1")));
+}
+
+// The grid shows the dataset's current row, however it moved.
+void TestLedenBrowse::gridFollowsTheDataset()
+{
+    MemberFixture club;
+    QVERIFY(club.openMembers());
+    for (int i = 0; i < 120; ++i)
+        QVERIFY(club.add({{"NAAM", QString("Naam%1").arg(i, 3, 10, QChar('0'))},
+                          {"STRAAT", "Laan"},
+                          {"HUISNUMMER", i + 1},
+                          {"POSTCODE", "1234 AB"},
+                          {"PLAATS", "Ergens"}}));
+    QVERIFY(club.add(
+        {{"NAAM", "Visser"}, {"STRAAT", "Laan"}, {"HUISNUMMER", 1}, {"POSTCODE", "1234 AB"}, {"PLAATS", "Ergens"}}));
+    club.data.MutatieLeden.first();
+    TLedenBrowse list(club.data);
+    showList(list);
+    QTableView *grid = list.grid();
+    const auto shown = [&](int row) {
+        const QRect cell = grid->visualRect(cellOf(list, "NAAM", row));
+        return grid->selectionModel()->isRowSelected(row, {}) && grid->currentIndex().row() == row &&
+               grid->viewport()->rect().intersects(cell) && !cell.isEmpty();
+    };
+    QVERIFY(shown(0));
+
+    QTest::keyClicks(list.findBar()->searchEdit(), "Vis");
+    ClientDataset &members = club.data.MutatieLeden;
+    QCOMPARE(members.value("NAAM").toString(), QString("Visser"));
+    QVERIFY(shown(members.position()));
+    members.first();
+    QVERIFY(shown(0));
+    members.last();
+    QVERIFY(shown(members.recordCount() - 1));
+    QVERIFY(members.setPosition(60));
+    QVERIFY(shown(60));
+    // A click moves the dataset.
+    grid->scrollToTop();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cellOf(list, "NAAM", 3)).center());
+    QCOMPARE(members.position(), 3);
+    QVERIFY(shown(3));
+}
+
 void TestLedenBrowse::screenshot()
 {
     const QString folder = qEnvironmentVariable("QUORIX_SCREENSHOT_DIR");

@@ -18,6 +18,7 @@
 #include "members/ui/MemberCommands.h"
 #include "members/ui/MemoDlg.h"
 #include "shared/DateRules.h"
+#include "shared/MemberRules.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
 
@@ -31,12 +32,18 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 namespace {
 
 const QDate today(2026, 6, 15);
+
+// The stored message of a member that misses its name or address.
+const QString naamVerpl = QStringLiteral("Naam, straat, huisnummer, postcode en plaats moeten ingevuld zijn; bij een "
+                                         "bondslid ook voorletters, geboortedatum en geslacht (M of V).");
 
 // A club with the card open on it, offscreen.
 struct CardFixture : MemberFixture
@@ -139,6 +146,7 @@ private slots:
     void closingTheProgramAsksTheCard();
     void groupsAreChangedFromTheCard();
     void findBarOrdersAndListToggle();
+    void listCannotSaveTheCardsEdit();
     void changeCode_data();
     void changeCode();
     void federationStatus_data();
@@ -154,12 +162,16 @@ private slots:
     void addressChangeMovesHousehold();
     void cancelsFederationMember();
     void saveWithoutChangesWritesNothing();
+    void closingSaveNormalisesTheMemberNumber();
+    void federationDatesOnlyWithTheExchange();
+    void reactivationSurvivesAFailedWrite();
     void switchesHistoryAndBack();
     void showsContributionAndCounter();
     void fieldExitRefuses_data();
     void fieldExitRefuses();
     void postcodeFillsPlace();
     void extraFieldsOfEveryType();
+    void panelFieldsKeepWhatIsStored();
     void federationControls_data();
     void federationControls();
     void federationFieldsFollowTheSchema();
@@ -171,6 +183,7 @@ private slots:
     void memoWritesBackWhileEditing();
     void memoFrameEnlargesAndRestores();
     void demoClubDay();
+    void smallWindowScrolls();
     void screenshot();
 };
 
@@ -346,7 +359,7 @@ void TestLedenScherm::refusedSaveWritesNothing()
     f.type(QStringLiteral("NAAM"), QStringLiteral("Zonder Adres"));
     QVERIFY(!card.Opslaan());
     QVERIFY(card.isEditing());
-    QCOMPARE(f.prompter.lastText(), StoredMessageText(QStringLiteral("NaamVerpl")));
+    QCOMPARE(f.prompter.lastText(), naamVerpl);
     QCOMPARE(f.count(QStringLiteral("LEDEN")), 0);
 }
 
@@ -457,6 +470,67 @@ void TestLedenScherm::saveWithoutChangesWritesNothing()
     QVERIFY(!card.isEditing());
     QCOMPARE(f.column(id, "GEWIJZIGD").toInt(), 0);
     QCOMPARE(f.count(QStringLiteral("TEVERZENDEN")), 0);
+}
+
+void TestLedenScherm::closingSaveNormalisesTheMemberNumber()
+{
+    CardFixture f;
+    const qint64 id = f.add(f.address());
+    QVERIFY(id);
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("LIDNR"), QStringLiteral("77"));
+    f.prompter.answer(PromptAnswer::Yes);
+    QVERIFY(card.close());
+    QCOMPARE(f.column(id, "LIDNR").toString(), NormaliseMemberNumber(QStringLiteral("77"), false));
+}
+
+// Without the exchange with the federation a save stamps no deregistration
+// date on a member who stays a federation member.
+void TestLedenScherm::federationDatesOnlyWithTheExchange()
+{
+    CardFixture f;
+    Ini().vereniging.bondsLid = true;
+    auto values = f.federationMember(QStringLiteral("Lid"));
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("TELEFOON"), QStringLiteral("0123-456789"));
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.column(id, "TELEFOON").toString(), QStringLiteral("0123-456789"));
+    QVERIFY(f.column(id, "AFMELDDATUM").isNull());
+    QCOMPARE(f.column(id, "BONDSLID").toInt(), -1);
+}
+
+// A former federation member whose deregistration date has not passed comes
+// back as a change, also when the first attempt to save failed.
+void TestLedenScherm::reactivationSurvivesAFailedWrite()
+{
+    CardFixture f;
+    QVERIFY(f.run(QStringLiteral("ALTER TABLE LEDEN ADD CONSTRAINT CK_TEST_TELEFOON CHECK (TELEFOON IS NULL OR "
+                                 "TELEFOON <> 'kapot')")));
+    f.enableFederation();
+    auto values = f.federationMember(QStringLiteral("Terug"));
+    values.insert(QStringLiteral("BONDSLID"), 0);
+    values.insert(QStringLiteral("AFMELDDATUM"), today.addDays(10));
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    f.settle(id);
+    TLedenScherm &card = f.open();
+    QVERIFY(f.data.MutatieLeden.locate(QStringLiteral("RECORD_ID"), {id}));
+    QVERIFY(card.Wijzigen());
+    f.check(QStringLiteral("BONDSLID"))->setChecked(true);
+    f.type(QStringLiteral("TELEFOON"), QStringLiteral("kapot"));
+    QVERIFY(!card.Opslaan());
+    QVERIFY(card.isEditing());
+    QCOMPARE(f.count(QStringLiteral("TEVERZENDEN")), 0);
+    f.type(QStringLiteral("TELEFOON"), QStringLiteral("06-12345678"));
+    QVERIFY(card.Opslaan());
+    QVERIFY(f.column(id, "AFMELDDATUM").isNull());
+    QCOMPARE(f.count(QStringLiteral("TEVERZENDEN")), 1);
+    QCOMPARE(f.value(QStringLiteral("SELECT \"FunctieCode\" FROM TEVERZENDEN")).toString(),
+             FederationFunctionCode(FederationRequestKind::Change));
 }
 
 void TestLedenScherm::switchesHistoryAndBack()
@@ -641,6 +715,46 @@ void TestLedenScherm::extraFieldsOfEveryType()
     QCOMPARE(f.edit(QStringLiteral("EXTRA7"))->text(), QStringLiteral("9"));
     QVERIFY(card.Opslaan());
     QCOMPARE(f.value(stored, {id}).toString(), QStringLiteral("9/3.46"));
+}
+
+// The display length and decimals chosen for a field only change how it is
+// shown: a save of the card never cuts or clears the stored value.
+void TestLedenScherm::panelFieldsKeepWhatIsStored()
+{
+    CardFixture f;
+    QVERIFY(f.run(QStringLiteral("UPDATE EXTINST SET VELDVISIBLE = 1, VELDLENGTE = 10 WHERE VELDNAAM = 'EXTRA1'")));
+    QVERIFY(f.run(QStringLiteral("UPDATE EXTINST SET VELDVISIBLE = 1, VELDLENGTE = 0 WHERE VELDNAAM = 'EXTRA2'")));
+    QVERIFY(f.run(QStringLiteral("UPDATE EXTINST SET VELDVISIBLE = 1, VELDDECIMALEN = 0 WHERE VELDNAAM = 'EXTRA8'")));
+    const QString longText = QStringLiteral("Dertig tekens lang, tot hier..");
+    QCOMPARE(longText.size(), 30);
+    auto values = f.address();
+    values.insert(QStringLiteral("EXTRA1"), longText);
+    values.insert(QStringLiteral("EXTRA2"), QStringLiteral("kort"));
+    values.insert(QStringLiteral("EXTRA8"), QStringLiteral("12.75"));
+    const qint64 id = f.add(values);
+    QVERIFY(id);
+    TLedenScherm &card = f.open();
+    QCOMPARE(f.edit(QStringLiteral("EXTRA1"))->maxLength(), 30);
+    QCOMPARE(f.edit(QStringLiteral("EXTRA1"))->text(), longText);
+    QCOMPARE(f.edit(QStringLiteral("EXTRA2"))->text(), QStringLiteral("kort"));
+    QCOMPARE(f.edit(QStringLiteral("EXTRA8"))->text(), QStringLiteral("12,75"));
+    // The display length sets the width only.
+    QVERIFY(f.edit(QStringLiteral("EXTRA1"))->minimumWidth() > f.edit(QStringLiteral("EXTRA2"))->minimumWidth());
+
+    QVERIFY(card.Wijzigen());
+    f.type(QStringLiteral("NAAM"), QStringLiteral("Anders"));
+    QVERIFY(card.Opslaan());
+    const auto extra = [&](const char *column) {
+        return f
+            .value(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM EXTLEDEN WHERE RECORD_ID = ?")
+                       .arg(QLatin1String(column)),
+                   {id})
+            .toString();
+    };
+    QCOMPARE(f.column(id, "NAAM").toString(), QStringLiteral("Anders"));
+    QCOMPARE(extra("EXTRA1"), longText);
+    QCOMPARE(extra("EXTRA2"), QStringLiteral("kort"));
+    QCOMPARE(extra("EXTRA8"), QStringLiteral("12.75"));
 }
 
 void TestLedenScherm::federationControls_data()
@@ -847,6 +961,50 @@ void TestLedenScherm::findBarOrdersAndListToggle()
     QTRY_VERIFY(!TLedenScherm::instance());
 }
 
+// While the card edits a member, neither the list nor a move of the dataset
+// stores that member past the card's checks; closing the card closes the list.
+void TestLedenScherm::listCannotSaveTheCardsEdit()
+{
+    CardFixture f;
+    for (const char *name : {"Aap", "Beer"}) {
+        auto values = f.address();
+        values.insert(QStringLiteral("NAAM"), QString::fromLatin1(name));
+        QVERIFY(f.add(values));
+    }
+    ProgramWindow program;
+    TLedenScherm *card = program.card();
+    QVERIFY(card);
+    f.card = card;
+    QTest::mouseClick(f.button(QStringLiteral("btnLijst")), Qt::LeftButton);
+    TLedenBrowse *list = TLedenBrowse::instance();
+    QVERIFY(list);
+    QVERIFY(list->isEnabled());
+    const qint64 id = f.currentId();
+
+    QVERIFY(card->Wijzigen());
+    QVERIFY(!list->isEnabled());
+    QVERIFY(!f.button(QStringLiteral("btnLijst"))->isEnabled());
+    // The invoice list has no window yet: its button stays off.
+    QVERIFY(!f.button(QStringLiteral("btnNotas"))->isEnabled());
+    f.type(QStringLiteral("NAAM"), QString());
+    f.data.MutatieLeden.setValue(QStringLiteral("NAAM"), QVariant());
+    // Any other way the row could be posted goes through the member save.
+    f.prompter.clear();
+    QVERIFY(!f.data.MutatieLeden.next());
+    QCOMPARE(f.prompter.texts(), QStringList{naamVerpl});
+    QVERIFY(card->isEditing());
+    f.data.RefreshMemberDatasets();
+    QVERIFY(card->isEditing());
+    QCOMPARE(f.column(id, "NAAM").toString(), QStringLiteral("Aap"));
+
+    card->Annuleren();
+    QVERIFY(list->isEnabled());
+    f.card = nullptr;
+    program.commands.execute(QStringLiteral("actVensterSluiten"));
+    QTRY_VERIFY(!TLedenScherm::instance());
+    QTRY_VERIFY(!TLedenBrowse::instance());
+}
+
 void TestLedenScherm::groupsAreChangedFromTheCard()
 {
     CardFixture f;
@@ -857,8 +1015,11 @@ void TestLedenScherm::groupsAreChangedFromTheCard()
     values.insert(QStringLiteral("NAAM"), QStringLiteral("Groep"));
     const qint64 id = f.add(values);
     QVERIFY(id);
-    f.open();
+    TLedenScherm &card = f.open();
     QPushButton *change = f.button(QStringLiteral("btnWijzigGroepen"));
+    // The memberships change while the member is being changed.
+    QVERIFY(!change->isEnabled());
+    QVERIFY(card.Wijzigen());
     QVERIFY(change->isEnabled());
     QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<TGroepenDlg *>(QApplication::activeModalWidget());
@@ -870,6 +1031,8 @@ void TestLedenScherm::groupsAreChangedFromTheCard()
     QTest::mouseClick(change, Qt::LeftButton);
     QCOMPARE(ReadGroupMemberships(f.connection(), id), QStringList{"JEU"});
     QCOMPARE(f.data.GroepenPerLid.recordCount(), 1);
+    card.Annuleren();
+    QVERIFY(!change->isEnabled());
 
     QPushButton *details = f.button(QStringLiteral("btnDetails"));
     QVERIFY(details->isEnabled());
@@ -1107,6 +1270,24 @@ void TestLedenScherm::demoClubDay()
     QCOMPARE(f.column(leaving, QStringLiteral("OPZEGDATUM")).toDate(), today);
     QCOMPARE(f.column(leaving, QStringLiteral("AFMELDDATUM")).toDate(), today);
     QCOMPARE(shownCount(), current); // moved to history later, by "Opzeggingen verwijderen"
+}
+
+// In a small window the card scrolls instead of squashing its fields.
+void TestLedenScherm::smallWindowScrolls()
+{
+    CardFixture f;
+    QVERIFY(f.add(f.address()));
+    TLedenScherm &card = f.open();
+    card.resize(400, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(&card));
+    QCoreApplication::processEvents();
+    auto *scroll = card.findChild<QScrollArea *>(QStringLiteral("cardScroll"));
+    QVERIFY(scroll);
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+    const int tenCharacters = f.edit(QStringLiteral("NAAM"))->fontMetrics().averageCharWidth() * 10;
+    for (const char *name : {"NAAM", "STRAAT", "PLAATS", "EMAIL", "VOORLETTERS", "LIDNR"})
+        QVERIFY2(f.edit(QString::fromLatin1(name))->width() >= tenCharacters, name);
 }
 
 void TestLedenScherm::screenshot()

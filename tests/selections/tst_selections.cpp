@@ -1,9 +1,9 @@
 #include "SelectionFixture.h"
 
 #include "core/QrxSysteemVar.h"
+#include "data/MultiCodes.h"
 #include "members/MemberQueries.h"
 #include "selections/ApplySelection.h"
-#include "data/MultiCodes.h"
 #include "selections/SelectionComposer.h"
 #include "selections/SelectionStore.h"
 #include "shared/Messages.h"
@@ -27,10 +27,11 @@ FieldInfo field(const char *name, FieldType type, int size = 0, const char *labe
 }
 
 const FieldList memberFields = {
-    field("NAAM", FieldType::Text, 28, "Naam"),         field("PLAATS", FieldType::Text, 19, "Plaats"),
-    field("GEBOREN", FieldType::Date, 0, "Geb. datum"), field("HUISNUMMER", FieldType::Integer, 9, "Huisnummer"),
-    field("CONTRIBUTIE", FieldType::Decimal, 15),       field("LIDNR", FieldType::Text, 10, "Lidnr."),
-    field("POSTCODE", FieldType::Text, 7, "Postcode"),  field("BGNUMMER", FieldType::Text, 10),
+    field("NAAM", FieldType::Text, 28, "Naam"),          field("PLAATS", FieldType::Text, 19, "Plaats"),
+    field("GEBOREN", FieldType::Date, 0, "Geb. datum"),  field("HUISNUMMER", FieldType::Integer, 9, "Huisnummer"),
+    field("CONTRIBUTIE", FieldType::Decimal, 15),        field("LIDNR", FieldType::Text, 10, "Lidnr."),
+    field("POSTCODE", FieldType::Text, 7, "Postcode"),   field("BGNUMMER", FieldType::Text, 10),
+    field("Sport-klasse", FieldType::Text, 5, "Klasse"),
 };
 
 const FieldInfo &memberField(const QString &name)
@@ -120,6 +121,7 @@ private slots:
     void groupSelectionsSelectByMembership_data();
     void groupSelectionsSelectByMembership();
     void conditionBesideAnActiveFilterCannotEscapeIt();
+    void groupSelectionAppliedTwiceReplacesTheFirst();
     void unusableConditionLeavesTheDatasetAsItWas();
 
 private:
@@ -217,6 +219,10 @@ void TestSelections::composerWritesTheConditionText_data()
                                         << "UPPER(POSTCODE) = UPPER('1234 AB')"
                                         << "Postcode is gelijk aan 1234ab"
                                         << "";
+    QTest::newRow("federation field with a dash") << "Sport-klasse" << 2 << "a"
+                                                  << "UPPER(\"Sport-klasse\") = UPPER('a')"
+                                                  << "Klasse is gelijk aan a"
+                                                  << "";
     QTest::newRow("account number normalised") << "BGNUMMER" << 2 << "1234567"
                                                << "UPPER(BGNUMMER) = UPPER('P001234567')"
                                                << "BGNUMMER is gelijk aan 1234567"
@@ -470,6 +476,11 @@ void TestSelections::conditionIsAddedToTheQuery_data()
         << QueryWithValues{"SELECT 'ORDER BY' AS T, \"WHERE\" FROM LEDEN L /* GROUP BY */", {}} << "L.C = 1"
         << QVariantList{}
         << QueryWithValues{"SELECT 'ORDER BY' AS T, \"WHERE\" FROM LEDEN L /* GROUP BY */ WHERE (L.C = 1)", {}};
+    QTest::newRow("ORDER BY with COLLATE")
+        << QueryWithValues{"SELECT * FROM LEDEN L WHERE L.H = 0 ORDER BY L.NAAM COLLATE UNICODE_CI", {}} << "L.C = 1"
+        << QVariantList{}
+        << QueryWithValues{"SELECT * FROM LEDEN L WHERE (L.H = 0) AND (L.C = 1) ORDER BY L.NAAM COLLATE UNICODE_CI",
+                           {}};
     QTest::newRow("GROUP BY before ORDER BY")
         << QueryWithValues{"SELECT L.A FROM LEDEN L GROUP BY L.A ORDER BY L.A", {}} << "L.C = 1" << QVariantList{}
         << QueryWithValues{"SELECT L.A FROM LEDEN L WHERE (L.C = 1) GROUP BY L.A ORDER BY L.A", {}};
@@ -603,7 +614,10 @@ void TestSelections::groupSelectionsAreHiddenWithoutGroups()
     QVERIFY(selectie.setFiltered(true));
     QVERIFY(descriptions().contains("Alle leden"));
     QVERIFY(!descriptions().contains("Alle groepen"));
+    QVERIFY(!descriptions().contains("Maakt deel uit van groep"));
+    QVERIFY(!descriptions().contains("Maakt geen deel uit van groep"));
     QVERIFY(selectie.setFilter(EditorFilter(SelectionKind::Members, true)));
+    QVERIFY(descriptions().contains("Maakt deel uit van groep"));
     QVERIFY(descriptions().contains("Alle groepen"));
     QVERIFY(!descriptions().contains("Alle nota's"));
     QVERIFY(selectie.setFilter(EditorFilter(SelectionKind::Invoices, true)));
@@ -656,7 +670,7 @@ void TestSelections::filterAndSqlSelectTheSameMembers()
 
     QString error;
     const std::optional<QueryWithValues> sql = MemberSelectionQuery(
-        {query, {}}, selection, leden.fields(), MemberColumnNaming(fixture.leden.FieldDefinitions()), false, &error);
+        {query, {}}, selection, leden.fields(), MemberColumnNaming(fixture.leden.FieldDefinitions()), &error);
     QVERIFY2(sql, qPrintable(error));
     QVERIFY(condition.isEmpty() || !sql->values.isEmpty() || !condition.contains('\''));
     QCOMPARE(queryIds(fixture.connection(), *sql), inMemory);
@@ -668,15 +682,15 @@ void TestSelections::groupSelectionsSelectByMembership_data()
     QTest::addColumn<int>("group");
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("members");
-    QTest::newRow("member of JEU, not of JEUGD")
+    QTest::newRow("member of JEU is also of JEUGD")
         << int(GroupSelection::MemberOf) << "jeu"
-        << "L.RECORD_ID IN (SELECT RECORD_ID FROM GROEPREL WHERE GROEPSCODE = 'JEU')";
+        << "L.RECORD_ID IN (SELECT RECORD_ID FROM GROEPREL WHERE GROEPSCODE IN ('JEU', 'JEUGD'))";
     QTest::newRow("member of a group beginning with JE")
         << int(GroupSelection::MemberOf) << "JE"
         << "L.RECORD_ID IN (SELECT RECORD_ID FROM GROEPREL WHERE GROEPSCODE IN ('JEU', 'JEUGD'))";
-    QTest::newRow("not a member of JEU")
+    QTest::newRow("not a member of JEU nor of JEUGD")
         << int(GroupSelection::NotMemberOf) << "JEU"
-        << "L.RECORD_ID NOT IN (SELECT RECORD_ID FROM GROEPREL WHERE GROEPSCODE = 'JEU')";
+        << "L.RECORD_ID NOT IN (SELECT RECORD_ID FROM GROEPREL WHERE GROEPSCODE IN ('JEU', 'JEUGD'))";
     QTest::newRow("in any group") << int(GroupSelection::AnyGroup) << ""
                                   << "L.RECORD_ID IN (SELECT RECORD_ID FROM GROEPREL)";
 }
@@ -723,10 +737,40 @@ void TestSelections::conditionBesideAnActiveFilterCannotEscapeIt()
     QVERIFY(!selected.isEmpty());
     for (const qint64 id : selected)
         QVERIFY(filtered.contains(id));
-    // No condition leaves the filter as it was.
-    selection.condition.clear();
+    // Applied again, a selection takes the place of the previous one instead
+    // of stacking on it: no condition leaves the dataset's own filter.
     QVERIFY(ApplySelection(leden, selection));
     QCOMPARE(visibleIds(leden), selected);
+    selection.condition = "HUISNUMMER < 3";
+    QVERIFY(ApplySelection(leden, selection));
+    QCOMPARE(leden.filter(), "(GEMERKT <> 0 OR HUISNUMMER < 3) AND (HUISNUMMER < 3)");
+    selection.condition.clear();
+    QVERIFY(ApplySelection(leden, selection));
+    QCOMPARE(leden.filter(), QString("GEMERKT <> 0 OR HUISNUMMER < 3"));
+    QCOMPARE(visibleIds(leden), before);
+}
+
+void TestSelections::groupSelectionAppliedTwiceReplacesTheFirst()
+{
+    SelectionFixture fixture(demo.path());
+    ClientDataset &leden = fixture.leden.Leden;
+    const QString query = fixture.leden.BuildMemberQuery(true) + "ORDER BY L.NAAM";
+    leden.setQuery(query);
+    SelectionResult selection;
+    selection.group = GroupSelection::MemberOf;
+    selection.groupCode = "SEN";
+    QVERIFY(ApplySelection(leden, selection));
+    const IdList seniors = visibleIds(leden);
+    selection.groupCode = "JEU";
+    QVERIFY(ApplySelection(leden, selection));
+    QCOMPARE(leden.queryValues(), QVariantList{"JEU"});
+    const IdList expected = queryIds(fixture.connection(),
+                                     {"SELECT L.RECORD_ID FROM LEDEN L WHERE L.HISTORIE = 0 AND L.RECORD_ID IN (SELECT "
+                                      "RECORD_ID FROM GROEPREL WHERE GROEPSCODE STARTING WITH 'JEU')",
+                                      {}});
+    QCOMPARE(visibleIds(leden), expected);
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(seniors != expected);
 }
 
 void TestSelections::unusableConditionLeavesTheDatasetAsItWas()

@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,7 @@ private slots:
     void editorHidesTheGroupSelectionWithoutGroups();
     void pickerAsksForTheOpenValues();
     void pickerGivesTheGroupCode();
+    void pickerChecksOnlyWhileTheUserStays();
     void pickerTakesStandardSelections();
     void selectItemsKeepsToItsMaximum();
     void pickOneGivesTheIndexOrCancel();
@@ -252,7 +254,8 @@ void TestSelectionWindows::editorHidesTheGroupSelectionWithoutGroups()
     {
         TSelectieDlg dialog(SelectionKind::Members, selectie);
         QVERIFY(!shownDescriptions(selectie).contains("Alle groepen"));
-        QVERIFY(shownDescriptions(selectie).contains("Maakt deel uit van groep"));
+        QVERIFY(!shownDescriptions(selectie).contains("Maakt deel uit van groep"));
+        QVERIFY(shownDescriptions(selectie).contains("Alle leden"));
         dialog.reject();
     }
     // The editor leaves the dataset as it found it.
@@ -305,6 +308,32 @@ void TestSelectionWindows::pickerAsksForTheOpenValues()
     whenModalShown([&](QWidget *) { QTest::mouseClick(picker.cancelButton(), Qt::LeftButton); });
     QVERIFY(!picker.Choose(SelectionKind::Members));
     QCOMPARE(picker.result(SelectionKind::Members).condition, QString("MONTH(GEBOREN) = 6"));
+}
+
+// A value is not checked when the focus goes to another window or the picker
+// is closed with Escape.
+void TestSelectionWindows::pickerChecksOnlyWhileTheUserStays()
+{
+    SelectionFixture fixture;
+    QVERIFY(SysVars().SetBool("Diversen", "UseGroepen", false));
+    TGetSelDlg picker(fixture.systeem.Selectie);
+    QStringList shownMeanwhile;
+    whenModalShown([&](QWidget *dialog) {
+        QApplication::setActiveWindow(dialog);
+        const int index = picker.selectionList()->findText("Jarig in maand");
+        picker.selectionList()->setCurrentIndex(index);
+        emit picker.selectionList()->activated(index);
+        QLineEdit *month = picker.valueEdit(0);
+        QTest::keyClicks(month, "13");
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(month, &away);
+        shownMeanwhile = fixture.prompter.texts();
+        month->setFocus();
+        QTest::keyClick(month, Qt::Key_Escape);
+    });
+    QVERIFY(!picker.Choose(SelectionKind::Members));
+    QVERIFY(shownMeanwhile.isEmpty());
+    QVERIFY(fixture.prompter.texts().isEmpty());
 }
 
 void TestSelectionWindows::pickerGivesTheGroupCode()

@@ -92,6 +92,8 @@ private slots:
     void normaliseNumberText();
     void checkDecimal_data();
     void checkDecimal();
+    void displayPattern_data();
+    void displayPattern();
     void checksStayQuietUnlessAsked();
 
     void checkDate_data();
@@ -577,6 +579,53 @@ void TestValueRules::storedMessageTexts()
     QVERIFY(!messageCase.check());
     QCOMPARE(prompter.texts(), QStringList{messageCase.text});
     QCOMPARE(prompter.shown().first().kind, ScriptedPrompter::Kind::Warning);
+}
+
+void TestValueRules::displayPattern_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("shown");
+    const QString contribution = "#.00;#.00;#.##";
+    QTest::newRow("contribution") << "1234.5" << contribution << "1234,50";
+    QTest::newRow("contribution below one") << "0.25" << contribution << ",25";
+    QTest::newRow("zero contribution shows nothing") << "0.00" << contribution << "";
+    QTest::newRow("negative section has no sign") << "-12.5" << contribution << "12,50";
+    QTest::newRow("whole number") << "42"
+                                  << "#########"
+                                  << "42";
+    QTest::newRow("whole number zero") << "0"
+                                       << "#########"
+                                       << "";
+    QTest::newRow("two decimals") << "12.5"
+                                  << "0.00"
+                                  << "12,50";
+    QTest::newRow("two decimals zero") << "0"
+                                       << "0.00"
+                                       << "0,00";
+    QTest::newRow("one section keeps the sign") << "-3"
+                                                << "0.00"
+                                                << "-3,00";
+    QTest::newRow("rounds half to even") << "0.125"
+                                         << "0.00"
+                                         << "0,12";
+    QTest::newRow("thousands") << "1234567.891"
+                               << "#,##0.00"
+                               << "1.234.567,89";
+    QTest::newRow("optional decimals") << "2.50"
+                                       << "0.##"
+                                       << "2,5";
+    QTest::newRow("no number") << "abc"
+                               << "0.00"
+                               << "abc";
+}
+
+void TestValueRules::displayPattern()
+{
+    QFETCH(QString, number);
+    QFETCH(QString, pattern);
+    QFETCH(QString, shown);
+    QCOMPARE(FormatDisplayPattern(number, pattern), shown);
 }
 
 QTEST_GUILESS_MAIN(TestValueRules)

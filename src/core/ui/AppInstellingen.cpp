@@ -1,4 +1,5 @@
 #include "AppInstellingen.h"
+#include "MainForm.h"
 
 #include "core/DmSysteem.h"
 #include "core/HelpFiles.h"
@@ -29,7 +30,14 @@ const QString restartText = QStringLiteral("U heeft de systeeminstellingen van d
 TfrmAppInstellingen::TfrmAppInstellingen(QWidget *parent)
     : QDialog(parent)
     , dataset(dmSysteem()->ibcdsAppInstellingen)
-    , terminateApplication([] { QCoreApplication::exit(0); })
+    , terminateApplication([] {
+        // The program ends the way "Einde" ends it: open windows save or keep
+        // their unsaved work first.
+        if (TMainForm *mainForm = MainForm())
+            mainForm->close();
+        else
+            QCoreApplication::exit(0);
+    })
 {
     setObjectName(QStringLiteral("frmAppInstellingen"));
     setWindowTitle(QStringLiteral("Applicatie-instellingen"));

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMdiArea>
@@ -36,6 +37,7 @@ const QString closeDownMessage = QStringLiteral("Quorix wordt nu afgesloten.\n"
 
 constexpr int bannerTop = 48;
 constexpr int bannerGap = 16;
+constexpr int bannerPixelSize = 61;
 
 } // namespace
 
@@ -91,7 +93,7 @@ QLabel *TMainForm::makeBannerLabel(const QString &name)
     auto *label = new QLabel(area->viewport());
     label->setObjectName(name);
     QFont font(QStringLiteral("Verdana"));
-    font.setPixelSize(61);
+    font.setPixelSize(bannerPixelSize);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::darkGray); // #808080, darker than the workspace
@@ -124,7 +126,19 @@ void TMainForm::showClubData()
 
 void TMainForm::centreBanner()
 {
+    // A name wider than the window is shown smaller, so that it stays whole.
     const int clientWidth = area->viewport()->width();
+    for (QLabel *label : {JLVereniging, JLPlaats}) {
+        QFont font = label->font();
+        font.setPixelSize(bannerPixelSize);
+        const int textWidth = QFontMetrics(font).horizontalAdvance(label->text());
+        font.setPixelSize(BannerPixelSize(clientWidth, textWidth, bannerPixelSize));
+        if (font != label->font()) {
+            label->setFont(font);
+            label->adjustSize();
+        }
+    }
+    JLPlaats->move(JLPlaats->x(), bannerTop + JLVereniging->height() + bannerGap);
     for (QLabel *label : {JLVereniging, JLPlaats})
         label->move(CentredBannerLeft(clientWidth, label->width()), label->y());
     area->viewport()->update();

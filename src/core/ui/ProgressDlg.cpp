@@ -4,6 +4,7 @@
 #include "shared/Version.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,6 +145,20 @@ void TProgressDlg::refresh()
     }
     lblTeller->setText(QStringLiteral("(%1/%2)").arg(counter).arg(total));
     QApplication::processEvents();
+}
+
+void TProgressDlg::reject()
+{
+    // Escape or the close box never hide a running window: its cancel button
+    // would be out of reach. With that button they ask as it does.
+    if (btnAfbreken->isVisibleTo(this))
+        askToCancel();
+}
+
+void TProgressDlg::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    reject();
 }
 
 void TProgressDlg::askToCancel()

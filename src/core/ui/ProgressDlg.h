@@ -36,6 +36,11 @@ public:
     QProgressBar *overallBar() const { return pbTotaal; }
     QProgressBar *secondLevelBar() const { return pbNiveau2; }
 
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void askToCancel();
     void centreOverMainWindow();

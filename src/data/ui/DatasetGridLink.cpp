@@ -3,6 +3,7 @@
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -38,8 +39,21 @@ void DatasetGridLink::followDataset()
     const int row = model->insertRow() >= 0 ? model->insertRow() : dataset->position();
     if (row < 0 || row >= model->rowCount())
         return;
+    // The row is shown through a column the user sees: the view neither
+    // scrolls to nor rightly shows a cell of a hidden column.
+    int column = view->currentIndex().column();
+    if (column < 0 || view->isColumnHidden(column)) {
+        column = 0;
+        const QHeaderView *header = view->horizontalHeader();
+        for (int place = 0; place < header->count(); ++place)
+            if (!header->isSectionHidden(header->logicalIndex(place))) {
+                column = header->logicalIndex(place);
+                break;
+            }
+    }
+    const QModelIndex cell = model->index(row, column);
     syncing = true;
-    const int column = qMax(0, view->currentIndex().column());
-    view->setCurrentIndex(model->index(row, column));
+    view->setCurrentIndex(cell);
+    view->scrollTo(cell);
     syncing = false;
 }

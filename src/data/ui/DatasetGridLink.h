@@ -8,7 +8,9 @@ class QTableView;
 
 // Keeps a grid's current row and its dataset's current row together. Moving
 // to another row in the grid moves the dataset, which posts an edited row
-// first; when that post is refused the grid stays on the edited row.
+// first; when that post is refused the grid stays on the edited row. Every
+// move of the dataset (a search, navigation, another window) selects its row
+// in the grid and scrolls it into view.
 class DatasetGridLink : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "GroepenDlg.h"
 
 #include "core/HelpFiles.h"
+#include "shared/ui/WidgetKit.h"
 #include "data/DatasetHelpers.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
@@ -89,7 +90,12 @@ TGroepenDlg::TGroepenDlg(TdmLeden &data, QWidget *parent)
     setBrowseState();
 }
 
-TGroepenDlg::~TGroepenDlg() = default;
+TGroepenDlg::~TGroepenDlg()
+{
+    // The grids must not paint from the memberships once those are gone:
+    // hide while they still exist.
+    hide();
+}
 
 QWidget *TGroepenDlg::makeToolBar()
 {

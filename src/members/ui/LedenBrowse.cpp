@@ -13,6 +13,7 @@
 #include "members/DmLeden.h"
 #include "members/LedenBrowseRules.h"
 #include "members/IndexSpecs.h"
+#include "reports/ColumnChoices.h"
 #include "shared/Messages.h"
 
 #include <QApplication>
@@ -112,15 +113,21 @@ public:
 
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
+        settingData = true;
         const bool set = DatasetTableModel::setData(index, value, role);
+        settingData = false;
         const DatasetState state = dataset()->state();
         if (state == DatasetState::Edit || state == DatasetState::Insert)
             editedHere();
         return set;
     }
 
+    // Whether an edit that starts now starts in this grid.
+    bool isSettingData() const { return settingData; }
+
 private:
     std::function<void()> editedHere;
+    bool settingData = false;
 };
 
 bool mayChangeMembers()
@@ -188,7 +195,7 @@ TLedenBrowse::TLedenBrowse(TdmLeden &data, QWidget *parent)
     if (current.isValid())
         members().locate(QStringLiteral("RECORD_ID"), {current});
     setEditMode(false);
-    updateState();
+    rowStateChanged();
 
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -324,6 +331,10 @@ void TLedenBrowse::openMembers()
     connect(rows, &ClientDataset::rowMoved, this, &TLedenBrowse::updateState);
     connect(rows, &ClientDataset::resetDone, this, &TLedenBrowse::updateState);
     connect(rows, &ClientDataset::stateChanged, this, &TLedenBrowse::rowStateChanged);
+    connect(&ColumnChoicesNotifier::instance(), &ColumnChoicesNotifier::saved, this, [this] {
+        columns.clear();
+        arrangeColumns();
+    });
 }
 
 void TLedenBrowse::setUpFindBar()
@@ -400,8 +411,14 @@ void TLedenBrowse::updateState()
 void TLedenBrowse::rowStateChanged()
 {
     const DatasetState state = members().state();
-    if (state != DatasetState::Edit && state != DatasetState::Insert)
+    const bool editing = state == DatasetState::Edit || state == DatasetState::Insert;
+    if (!editing)
         editStartedHere = false;
+    else if (static_cast<ListModel *>(model)->isSettingData())
+        editStartedHere = true;
+    // While the member card edits the member, the list is no way around the
+    // card's save.
+    setEnabled(!editing || editStartedHere);
     updateState();
 }
 
@@ -461,21 +478,11 @@ bool TLedenBrowse::saveRow()
 
 bool TLedenBrowse::Merken()
 {
-    grdLeden->commitOpenEditor();
-    const bool wasEditing = isEditingHere();
-    // The member card's unsaved changes are the card's to save.
-    if (!wasEditing && members().state() != DatasetState::Browse)
+    // A row edited here is saved by the list's rules first; the member
+    // card's unsaved changes are the card's to save.
+    if (!saveRow() || members().state() != DatasetState::Browse)
         return false;
-    editStartedHere = true;
-    saving = true;
-    const bool marked = ToggleMemberMark(data, members());
-    saving = false;
-    if (marked)
-        return true;
-    // A member that was only being marked is not left in edit.
-    if (!wasEditing)
-        members().cancel();
-    return false;
+    return data.ToggleMark(members());
 }
 
 void TLedenBrowse::markDoubleClicked(const QModelIndex &index)

@@ -12,6 +12,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 
 namespace {
 
@@ -49,6 +50,15 @@ void ToggleMemberList(TMainForm &mainForm)
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->resize(900, 520);
     window->show();
+}
+
+bool CloseMemberList()
+{
+    QPointer<TLedenBrowse> list = TLedenBrowse::instance();
+    if (!list)
+        return true;
+    closeMemberList(*list);
+    return !list || !list->isVisible();
 }
 
 void WireMemberListCommands(CommandManager &commands, TMainForm &mainForm)

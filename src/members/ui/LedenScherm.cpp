@@ -2,9 +2,10 @@
 #include "LedenSchermSupport.h"
 
 #include "AccountHolderPages.h"
-#include "FindMemberOrder.h"
 #include "FraFind.h"
+#include "FindMemberOrder.h"
 #include "GroepenDlg.h"
+#include "LedenBrowseCommands.h"
 #include "data/ui/DBCodeComboBox.h"
 #include "data/ui/DBMultiSelect.h"
 #include "members/IndexSpecs.h"
@@ -40,7 +41,6 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSqlQuery>
 
 namespace {
 
@@ -119,7 +119,7 @@ void TLedenScherm::loadCard()
 {
     if (MainForm())
         MainForm()->BuildMenu(history ? MenuBarKind::MemberHistory : MenuBarKind::MemberCard);
-    if (isEditing() && !data.PostMember(members(), MemberSaveOptions()))
+    if (isEditing() && !data.SaveMemberChange(members()).saved())
         members().cancel();
     members().close();
     data.SetHistoryMode(history);
@@ -224,8 +224,7 @@ void TLedenScherm::showRecord()
 void TLedenScherm::editGroups()
 {
     const qint64 recordId = members().value(QStringLiteral("RECORD_ID")).toLongLong();
-    if (!TGroepenDlg::EditMemberGroups(data, recordId,
-                                       data.MemberDisplayName(MemberNameStyle::InitialsFirst, &members()), this))
+    if (!TGroepenDlg::EditMemberGroups(data, recordId, data.MemberDisplayName(MemberNameStyle::InitialsFirst, &members()), this))
         return;
     reloadGroups();
     updateContribution();
@@ -318,8 +317,12 @@ void TLedenScherm::updateButtons()
         button->setEnabled(browsing && filled && !locked && hasRight(QStringLiteral("Lidkaart")));
     btnMemo->setEnabled((filled || rows.state() == DatasetState::Insert) && hasRight(QStringLiteral("Leden Memo")));
     btnDetails->setEnabled(browsing && data.GroepenPerLid.isOpen() && !data.GroepenPerLid.isEmpty());
-    btnWijzigGroepen->setEnabled(browsing && filled && !history && !locked &&
-                                 hasRight(QStringLiteral("Leden wijzigen")));
+    btnWijzigGroepen->setEnabled(editing && !history && hasRight(QStringLiteral("Leden wijzigen")));
+    // The list and the invoice list follow browsing, a member to show and
+    // their commands' rights; the invoice list also needs its window.
+    btnLijst->setEnabled(browsing && filled && hasRight(QStringLiteral("Leden Lijst")));
+    btnNotas->setEnabled(browsing && filled && hasRight(QStringLiteral("Leden Nota")) && MainForm() &&
+                         MainForm()->commands().hasHandler(QStringLiteral("CreateVensterNotas")));
     const bool hasMemo = filled && !IsBlank(rows.value(QStringLiteral("MEMO")));
     btnMemo->setText(hasMemo ? QStringLiteral("!") : QStringLiteral("Memo"));
     btnMemo->setStyleSheet(hasMemo ? QStringLiteral("color: red; font-family: Arial; font-size: 14pt;") : QString());
@@ -456,135 +459,25 @@ FederationPassThrough TLedenScherm::passThrough() const
     return numbers;
 }
 
-bool TLedenScherm::checkRecord()
-{
-    ClientDataset &rows = members();
-    const bool federation = isSet(rows.value(field("BONDSLID")));
-    bool complete = !IsBlank(rows.value(Naam)) && !IsBlank(rows.value(field("STRAAT"))) &&
-                    !IsBlank(rows.value(field("POSTCODE"))) && !IsBlank(rows.value(field("PLAATS"))) &&
-                    rows.value(field("HUISNUMMER")).toLongLong() >= 1 && !IsBlank(rows.value(field("LIDNR")));
-    if (complete && federation) {
-        const QString sex = rows.value(field("GESLACHT")).toString();
-        complete = !IsBlank(rows.value(field("VOORLETTERS"))) && rows.value(field("GEBOREN")).toDate().isValid() &&
-                   (sex == QLatin1String("M") || sex == QLatin1String("V"));
-        if (complete && Ini().bond.kolibri && !rows.value(field("AANMELDDATUM")).toDate().isValid())
-            rows.setValue(field("AANMELDDATUM"), Today());
-    }
-    if (!complete) {
-        ShowStoredMessage(QStringLiteral("NaamVerpl"));
-        control(Naam)->setFocus();
-        return false;
-    }
-    if (!data.CheckBeforeSave(rows)) {
-        control(field("BGNUMMER"))->setFocus();
-        return false;
-    }
-    return !(federation && Ini().bond.kolibri) || checkRequiredFederationColumns();
-}
-
-bool TLedenScherm::checkRequiredFederationColumns()
-{
-    Connection &connection = *Connection::defaultConnection();
-    if (!TableExists(connection, QStringLiteral("BNDLEDEN")))
-        return true;
-    QSqlQuery query = connection.query();
-    query.prepare(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                 "WHERE RDB$RELATION_NAME = 'BNDLEDEN' AND RDB$NULL_FLAG = 1 "
-                                 "AND RDB$FIELD_POSITION > 0 ORDER BY RDB$FIELD_POSITION"));
-    if (!query.exec())
-        return true;
-    QStringList missing;
-    while (query.next()) {
-        const QString column = query.value(0).toString();
-        if (members().hasField(column) && IsBlank(members().value(column)))
-            missing.append(column);
-    }
-    for (const QString &column : std::as_const(missing))
-        Prompter::current().warning(requiredFieldMessage(column));
-    return missing.isEmpty();
-}
-
-// A number another workstation took since the card proposed it is replaced by
-// the next free one, and the user is told before anything is written.
-bool TLedenScherm::checkNewMemberNumber()
-{
-    ClientDataset &rows = members();
-    const QString number = rows.value(field("LIDNR")).toString();
-    if (number.trimmed().isEmpty() || !data.MemberNumberExists(number))
-        return true;
-    const QString next = data.NextMemberNumber();
-    rows.setValue(field("LIDNR"), next);
-    showingRecord = true;
-    for (const Binding &binding : std::as_const(bindings))
-        if (binding.field == field("LIDNR"))
-            showBinding(binding);
-    showingRecord = false;
-    Prompter::current().warning(QStringLiteral("Lidnummer %1 komt al voor. Het eerstvolgende vrije nummer %2 is "
-                                               "ingevuld; sla het lid opnieuw op.")
-                                    .arg(number.trimmed(), next.trimmed()));
-    control(field("LIDNR"))->setFocus();
-    return false;
-}
-
-void TLedenScherm::applyFederationRules(bool isNew, bool modified, const QVariant &oldBondslid, bool *reactivation)
-{
-    ClientDataset &rows = members();
-    const bool kolibri = Ini().bond.kolibri;
-    const QVariant bondslid = rows.value(field("BONDSLID"));
-    rows.setValue(field("BONDSSTATUS"), ComputeFederationStatus(kolibri, isNew, oldBondslid, bondslid));
-
-    ChangeCodeInputs inputs;
-    inputs.isNew = isNew;
-    inputs.modified = modified;
-    inputs.oldFederation = modified && isSet(oldBondslid);
-    inputs.oldCancelled = modified && rows.oldValue(field("OPZEGDATUM")).toDate().isValid();
-    inputs.newFederation = isSet(bondslid);
-    inputs.newCancelled = rows.value(field("OPZEGDATUM")).toDate().isValid();
-    inputs.oldCode = OldChangeCode(modified, rows.oldValue(field("GEWIJZIGD")));
-    rows.setValue(field("GEWIJZIGD"), ComputeChangeCode(inputs));
-
-    const bool federationNow = kolibri && isSet(bondslid);
-    const QDate leaving = rows.value(field("AFMELDDATUM")).toDate();
-    if (!federationNow && isSet(oldBondslid) && !leaving.isValid())
-        rows.setValue(field("AFMELDDATUM"), Today());
-    if (federationNow && !isSet(oldBondslid) && leaving.isValid()) {
-        *reactivation = leaving >= Today();
-        rows.setValue(field("AFMELDDATUM"), QVariant());
-    }
-}
-
 bool TLedenScherm::Opslaan()
 {
     ClientDataset &rows = members();
     if (!isEditing() || !writeControls())
         return false;
-    const bool isNew = rows.state() == DatasetState::Insert;
-    const bool modified = !isNew && (rows.isModified() || completingFederationData);
-    const QVariant oldBondslid = isNew ? QVariant(0) : rows.oldValue(field("BONDSLID"));
-    const FederationPassThrough numbers = passThrough();
-    if (!isNew && !modified) {
-        // Nothing changed: nothing is written and nothing is sent to the federation.
-        rows.cancel();
-        finishSave();
-        return true;
-    }
-    if (!checkRecord())
+    MemberChangeOptions options;
+    options.passThrough = passThrough();
+    options.countsAsModified = completingFederationData;
+    const MemberChangeResult result = data.SaveMemberChange(rows, options);
+    if (!result.saved()) {
+        // The rules may have put a value right (a free member number).
+        showingRecord = true;
+        for (const Binding &binding : std::as_const(bindings))
+            showBinding(binding);
+        showingRecord = false;
+        if (QWidget *widget = control(result.focusField))
+            widget->setFocus();
         return false;
-    if (isNew) {
-        if (!checkNewMemberNumber())
-            return false;
-        if (SameMemberExists(*Connection::defaultConnection(), rows) &&
-            !AskConfirmation(data.MemberDisplayName(MemberNameStyle::SurnameFirst, &rows) + u'\n' +
-                             QStringLiteral("bestaat al. Toch opslaan")))
-            return false;
     }
-    bool reactivation = false;
-    applyFederationRules(isNew, modified, oldBondslid, &reactivation);
-    MemberSaveOptions options;
-    options.passThrough = numbers;
-    options.reactivation = reactivation;
-    if (!data.PostMember(rows, options))
-        return false;
     finishSave();
     return true;
 }
@@ -632,8 +525,7 @@ void TLedenScherm::showMemo()
     if (!rows.isOpen() || (rows.isEmpty() && rows.state() != DatasetState::Insert))
         return;
     const bool editing = isEditing();
-    TMemoDlg dialog(data.MemberDisplayName(MemberNameStyle::InitialsFirst, &rows), rows.value(field("MEMO")).toString(),
-                    editing, this);
+    TMemoDlg dialog(data.MemberDisplayName(MemberNameStyle::InitialsFirst, &rows), rows.value(field("MEMO")).toString(), editing, this);
     dialog.exec();
     if (editing && dialog.text() != rows.value(field("MEMO")).toString())
         rows.setValue(field("MEMO"), dialog.text());
@@ -736,6 +628,11 @@ void TLedenScherm::closeEvent(QCloseEvent *event)
         }
         if (isEditing())
             members().cancel();
+    }
+    // The list shows the card's members: it goes with the card.
+    if (!CloseMemberList()) {
+        event->ignore();
+        return;
     }
     members().close();
     data.TeNaam.close();

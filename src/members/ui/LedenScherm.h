@@ -131,10 +131,6 @@ private:
     void setCaption();
 
     bool fieldExit(QWidget *control);
-    bool checkRecord();
-    bool checkRequiredFederationColumns();
-    bool checkNewMemberNumber();
-    void applyFederationRules(bool isNew, bool modified, const QVariant &oldBondslid, bool *reactivation);
     FederationPassThrough passThrough() const;
     void finishSave();
     void startEdit();

@@ -326,15 +326,6 @@ void TLedenScherm::insertAccent(QLineEdit *edit)
 
 void TLedenScherm::toggleGemerkt()
 {
-    ClientDataset &rows = members();
-    if (!rows.isOpen() || rows.isEmpty() || !rows.edit())
-        return;
-    rows.setValue(field("GEMERKT"), isSet(rows.value(field("GEMERKT"))) ? 0 : -1);
-    MemberSaveOptions options;
-    options.followAddressChange = false;
-    options.determineMainResident = false;
-    options.registerFederationRequest = false;
-    if (!data.PostMember(rows, options))
-        rows.cancel();
+    data.ToggleMark(members());
     showRecord();
 }

@@ -8,9 +8,11 @@
 #include "data/ui/DBMultiSelect.h"
 
 #include "core/HelpFiles.h"
+#include "core/CommandManager.h"
 #include "core/ui/MainForm.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
+#include "data/FieldInfo.h"
 #include "data/ui/DatasetGridLink.h"
 #include "members/CardData.h"
 #include "members/CardRules.h"
@@ -39,6 +41,18 @@ using namespace MemberCardSupport;
 
 // --- Layout --------------------------------------------------------------------
 
+namespace {
+
+// Wide enough for a field of the given length (capped: long fields scroll
+// within their edit), however small the window.
+int readableWidth(const QWidget *widget, int characters)
+{
+    const int shown = characters > 0 ? qBound(3, characters, 16) : 16;
+    return widget->fontMetrics().averageCharWidth() * shown + 14;
+}
+
+} // namespace
+
 QPushButton *TLedenScherm::makeButton(const QString &name, const QString &caption, const QString &hint)
 {
     auto *button = new QPushButton(caption, this);
@@ -61,6 +75,7 @@ QLineEdit *TLedenScherm::addLine(QGridLayout *grid, int row, int column, const Q
     edit->setObjectName(QStringLiteral("ed") + fieldName);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
+    edit->setMinimumWidth(readableWidth(edit, maxLength));
     grid->addWidget(new QLabel(label, this), row, column);
     grid->addWidget(edit, row, column + 1);
     bind(fieldName, edit, kind);
@@ -72,6 +87,7 @@ TDBCodeComboBox *TLedenScherm::addCombo(QGridLayout *grid, int row, int column, 
 {
     auto *combo = new TDBCodeComboBox(this);
     combo->setObjectName(QStringLiteral("cb") + fieldName);
+    combo->setMinimumWidth(readableWidth(combo, 12) + 24);
     combo->setDataset(&members());
     combo->setDataField(fieldName);
     combo->setReadOnly(true);
@@ -135,7 +151,6 @@ QWidget *TLedenScherm::buildButtonBar()
     row->addWidget(lblTeller);
     row->addStretch(1);
 
-    // The invoice list is a window that does not exist yet.
     btnLijst->setCheckable(true);
     connect(btnLijst, &QPushButton::clicked, this, [this] {
         if (MainForm())
@@ -145,7 +160,10 @@ QWidget *TLedenScherm::buildButtonBar()
         if (list)
             connect(list, &QObject::destroyed, btnLijst, [this] { btnLijst->setChecked(false); });
     });
-    btnNotas->setEnabled(false);
+    connect(btnNotas, &QPushButton::clicked, this, [] {
+        if (MainForm())
+            MainForm()->commands().execute(QStringLiteral("CreateVensterNotas"));
+    });
     connect(btnStoppen, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
     connect(btnAccent, &QToolButton::toggled, this, [this](bool down) { pnlAccent->setVisible(down); });
     connect(btnWijzigen, &QPushButton::clicked, this, &TLedenScherm::Wijzigen);
@@ -380,7 +398,20 @@ QWidget *TLedenScherm::buildAccentPanel()
 
 void TLedenScherm::buildLayout()
 {
-    auto *outer = new QHBoxLayout(this);
+    // A window smaller than the card scrolls; the fields keep a readable width.
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("cardScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    top->addWidget(scroll);
+    auto *content = new QWidget(scroll);
+    content->setObjectName(QStringLiteral("cardContent"));
+    scroll->setWidget(content);
+    setMinimumSize(320, 240);
+
+    auto *outer = new QHBoxLayout(content);
     outer->addWidget(buildAccentPanel());
     auto *main = new QVBoxLayout;
     outer->addLayout(main, 1);
@@ -524,11 +555,16 @@ QWidget *TLedenScherm::buildPanelControl(QWidget *panel, const MemberFieldDefini
         return type.compare(QLatin1String(a), Qt::CaseInsensitive) == 0 ||
                type.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
     };
+    const FieldInfo column = members().field(definition.name);
     Kind kind = Kind::Text;
+    int decimals = definition.decimals;
     if (isType("Datum", "DATE")) {
         kind = Kind::Date;
     } else if (isType("Numeriek", "NUMERIC")) {
-        kind = definition.decimals >= 1 ? Kind::Decimal : Kind::Integer;
+        // A column with decimals keeps them, whatever number is shown.
+        kind = definition.decimals >= 1 || column.scale > 0 ? Kind::Decimal : Kind::Integer;
+        if (decimals < 1)
+            decimals = column.scale;
     } else if (federation) {
         const FederationFieldControl choice = FederationControlFor(data.FederationElementOf(definition.name));
         if (choice.kind != FederationFieldControl::Kind::Text)
@@ -536,9 +572,13 @@ QWidget *TLedenScherm::buildPanelControl(QWidget *panel, const MemberFieldDefini
     }
     auto *edit = new QLineEdit(panel);
     edit->setObjectName(QStringLiteral("ed") + definition.name);
-    if (kind == Kind::Text && definition.length)
-        edit->setMaxLength(*definition.length);
-    bind(definition.name, edit, kind, nullptr, definition.decimals);
+    // The column's size limits what can be typed; the display length only
+    // sets the width.
+    if (kind == Kind::Text && column.type == FieldType::Text && column.size > 0)
+        edit->setMaxLength(column.size);
+    const int shownCharacters = qBound(4, definition.length.value_or(10), 40);
+    edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * shownCharacters + 12);
+    bind(definition.name, edit, kind, nullptr, decimals);
     panelControls.append(edit);
     return edit;
 }

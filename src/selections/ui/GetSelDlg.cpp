@@ -2,6 +2,7 @@
 
 #include "SelectieDlg.h"
 
+#include "shared/ui/WidgetKit.h"
 #include "data/ClientDataset.h"
 #include "members/CodeTables.h"
 #include "shared/Connection.h"
@@ -14,6 +15,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,11 +212,17 @@ bool TGetSelDlg::checkPrompt(int n)
 bool TGetSelDlg::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         for (int n = 0; n < MaxConditions; ++n) {
             if (watched != edtWaarde[n] || edtWaarde[n]->isHidden())
                 continue;
             QWidget *next = QApplication::focusWidget();
             if (next == btnAnnuleren || next == cmbSelecties || next == btnBeheer)
+                break;
+            // Another window, or the picker closing (Escape): the value is
+            // checked when the user comes back, or not at all.
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !next ||
+                !isAncestorOf(next) || !isVisible())
                 break;
             if (!checkPrompt(n))
                 edtWaarde[n]->setFocus();
