@@ -7,8 +7,6 @@
 #include "data/ClientDataset.h"
 #include "shared/MemberRules.h"
 
-#include <stdexcept>
-
 namespace {
 
 const QString nameOrder = QStringLiteral("NAAM;VOORLETTERS");
@@ -73,10 +71,14 @@ int StartingOrderItem(const QStringList &orderTexts, bool memberDataset, const Q
     return item < orderTexts.size() ? item : 0;
 }
 
-void FindOrders::setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags)
+bool FindOrders::setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags,
+                       QString *error)
 {
-    if (!dataset)
-        throw std::invalid_argument("DataSet mag niet nil zijn!");
+    if (!dataset) {
+        if (error)
+            *error = QStringLiteral("DataSet mag niet nil zijn!");
+        return false;
+    }
     rows = dataset;
     orderList.clear();
     flags.clear();
@@ -86,6 +88,7 @@ void FindOrders::setup(ClientDataset *dataset, const QStringList &orderTexts, co
         orderList << orderTexts[i].trimmed();
         flags << uniqueFlags.value(i, false);
     }
+    return true;
 }
 
 QString FindOrders::caption(int item) const

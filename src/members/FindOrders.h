@@ -49,9 +49,9 @@ class FindOrders
 public:
     // Keeps the non-empty orders ("NAAM", "LIDNR", "GEBOREN;NAAM")
     // with their unique flags (all "no" when none are given). A null dataset
-    // is a programming error: throws std::invalid_argument
-    // "DataSet mag niet nil zijn!".
-    void setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags = {});
+    // is refused: false, with "DataSet mag niet nil zijn!" in error.
+    bool setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags = {},
+               QString *error = nullptr);
 
     ClientDataset *dataset() const { return rows; }
     int count() const { return int(orderList.size()); }

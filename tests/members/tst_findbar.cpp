@@ -325,12 +325,10 @@ void TestFindBar::describesTheOrderAndRefusesNoDataset()
     QCOMPARE(bar.OrderDescription(), QString("geb. datum, naam"));
     bar.SelectItem(1);
     QCOMPARE(bar.OrderDescription(), QString("lidnr."));
-    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, bar.Setup(nullptr, memberOrders));
-    try {
-        bar.Setup(nullptr, memberOrders);
-    } catch (const std::invalid_argument &error) {
-        QCOMPARE(QString(error.what()), QString("DataSet mag niet nil zijn!"));
-    }
+    QString error;
+    QVERIFY(!bar.Setup(nullptr, memberOrders, {}, &error));
+    QCOMPARE(error, QString("DataSet mag niet nil zijn!"));
+    QCOMPARE(bar.OrderDescription(), QString("lidnr."));
 }
 
 void TestFindBar::orderTable_data()

@@ -1,7 +1,7 @@
 #include "FraFind.h"
 
-#include "shared/ui/WidgetKit.h"
 #include "data/ClientDataset.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -42,14 +42,17 @@ TfraFind::TfraFind(QWidget *parent)
     connect(mskedtSearch, &QLineEdit::textChanged, this, [this] { mskedtSearchChange(); });
 }
 
-void TfraFind::Setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags)
+bool TfraFind::Setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags,
+                     QString *error)
 {
-    findOrders.setup(dataset, orderTexts, uniqueFlags);
+    if (!findOrders.setup(dataset, orderTexts, uniqueFlags, error))
+        return false;
     cmbFieldName->clear();
     for (int item = 0; item < findOrders.count(); ++item)
         cmbFieldName->addItem(findOrders.caption(item));
     cmbFieldName->setCurrentIndex(findOrders.startingItem());
     ApplyOrder();
+    return true;
 }
 
 void TfraFind::SetOrderCaption(int item, const QString &caption)

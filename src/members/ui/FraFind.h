@@ -22,8 +22,10 @@ public:
     // Offers one item per non-empty order, captioned by the display
     // label of its first field, then selects and applies the starting order
     // (for the member datasets the order the member windows applied last).
-    // A null dataset throws std::invalid_argument "DataSet mag niet nil zijn!".
-    void Setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags = {});
+    // A null dataset is refused: false, with "DataSet mag niet nil zijn!" in
+    // error, and the bar stays as it was.
+    bool Setup(ClientDataset *dataset, const QStringList &orderTexts, const QList<bool> &uniqueFlags = {},
+               QString *error = nullptr);
     // Renames an existing item, keeping the selection.
     void SetOrderCaption(int item, const QString &caption);
     // Sorts the dataset on the selected order and sets the search edit's mask
