@@ -12,6 +12,7 @@
 #include "shared/MemberRules.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
+#include "shared/TextRules.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,11 +23,6 @@ const QString lidnr = QStringLiteral("LIDNR");
 const QString bondslid = QStringLiteral("BONDSLID");
 const QString afmelddatum = QStringLiteral("AFMELDDATUM");
 const QString aanmelddatum = QStringLiteral("AANMELDDATUM");
-
-bool isBlank(const QVariant &value)
-{
-    return !value.isValid() || value.toString().trimmed().isEmpty();
-}
 
 bool isSet(const QVariant &value)
 {
@@ -78,7 +74,7 @@ MemberChangeResult TdmLeden::SaveMemberChange(ClientDataset &members, const Memb
 QString TdmLeden::prepareMemberChange(ClientDataset &members, bool isNew, bool modified, bool *reactivation)
 {
     // The number as it is stored, also when the field was never left.
-    if (members.hasField(lidnr) && !isBlank(members.value(lidnr)))
+    if (members.hasField(lidnr) && !IsBlank(members.value(lidnr)))
         members.setValue(lidnr, NormaliseMemberNumber(members.value(lidnr).toString(),
                                                       SysVars().GetInteger(QStringLiteral("Basis"),
                                                                            QStringLiteral("Lidnummers"), 0) == 1));
@@ -88,7 +84,7 @@ QString TdmLeden::prepareMemberChange(ClientDataset &members, bool isNew, bool m
         if (!takeFreeMemberNumber(members))
             return lidnr;
         if (SameMemberExists(connection(), members) &&
-            !AskConfirmation(MemberDisplayName(1, &members) + u'\n' + QStringLiteral("bestaat al. Toch opslaan")))
+            !AskConfirmation(MemberDisplayName(MemberNameStyle::SurnameFirst, &members) + u'\n' + QStringLiteral("bestaat al. Toch opslaan")))
             return QStringLiteral("NAAM");
     } else if (ShowIfFailed(CheckLidnr(members))) {
         return lidnr;
@@ -100,7 +96,7 @@ QString TdmLeden::prepareMemberChange(ClientDataset &members, bool isNew, bool m
 QString TdmLeden::CheckMemberRecord(ClientDataset &members)
 {
     const bool federation = isSet(members.value(bondslid));
-    const auto filled = [&](const char *name) { return !isBlank(members.value(QString::fromLatin1(name))); };
+    const auto filled = [&](const char *name) { return !IsBlank(members.value(QString::fromLatin1(name))); };
     bool complete = filled("NAAM") && filled("STRAAT") && filled("POSTCODE") && filled("PLAATS") &&
                     members.value(QStringLiteral("HUISNUMMER")).toLongLong() >= 1 && filled("LIDNR");
     if (complete && federation) {
@@ -134,7 +130,7 @@ bool TdmLeden::checkRequiredFederationColumns(ClientDataset &members)
     QStringList missing;
     while (query.next()) {
         const QString column = query.value(0).toString();
-        if (members.hasField(column) && isBlank(members.value(column)))
+        if (members.hasField(column) && IsBlank(members.value(column)))
             missing.append(column);
     }
     for (const QString &column : std::as_const(missing))
