@@ -1,0 +1,10 @@
+#include "BookkeepingCommands.h"
+
+#include "core/CommandManager.h"
+#include "core/ui/MainForm.h"
+
+void WireBookkeepingCommands(CommandManager &commands, TMainForm &mainForm)
+{
+    Q_UNUSED(commands);
+    Q_UNUSED(mainForm);
+}
