@@ -1,6 +1,7 @@
 // quorix-cli: the command-line front end for what a club scripts or
 // schedules. Every command prints its errors on standard error and exits
 // with status 0 on success.
+#include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
@@ -53,6 +54,13 @@ bool parseCommandOptions(QCommandLineParser &parser, const QString &commandName,
     return true;
 }
 
+// The standard accounts and switches of a new club database.
+bool seedBookkeeping(const ConnectionParams &params, QString *error)
+{
+    Connection connection(QStringLiteral("create-database"));
+    return connection.open(params, error) && SeedClubBookkeeping(connection, error);
+}
+
 int createDatabase(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -79,7 +87,7 @@ int createDatabase(const QStringList &arguments)
     params.password = Ini().database.password;
     if (!params.isServer())
         params.database = QFileInfo(params.database).absoluteFilePath();
-    if (!CreateClubDatabase(params, &error)) {
+    if (!CreateClubDatabase(params, &error) || !seedBookkeeping(params, &error)) {
         printError(error);
         return 1;
     }
@@ -258,7 +266,7 @@ const QList<CliCommand> &commands()
         {"backup", "maak een backup van de database (voor cron: --prune)", backup},
         {"restore", "zet een backup terug als de database", restore},
         {"demo", "vul een lege database met een voorbeeldvereniging (--members N, --seed S)",
-         [](const QStringList &arguments) { return RunDemoCommand(arguments, iniPathOption); }},
+         [](const QStringList &arguments) { return RunDemoCommand(arguments, iniPathOption, FillDemoBookkeeping); }},
         {"trial-balance", "proefbalans uit het journaal; status 1 als het niet in evenwicht is (--year JJJJ)",
          trialBalance},
     };

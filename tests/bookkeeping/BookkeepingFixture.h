@@ -4,6 +4,7 @@
 #include "TestDatabase.h"
 
 #include "bookkeeping/BookkeepingSettings.h"
+#include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/DbAmount.h"
 #include "bookkeeping/Invoices.h"
 #include "bookkeeping/Journal.h"
@@ -13,6 +14,19 @@
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTest>
+
+// A club database as quorix-cli create-database leaves it: the chart of
+// accounts with its standard accounts, bookkeeping on, VAT off.
+class BookkeepingDatabase : public TestDatabase
+{
+public:
+    BookkeepingDatabase()
+    {
+        QString error;
+        if (!SeedClubBookkeeping(connection(), &error))
+            qWarning("%s", qPrintable(error));
+    }
+};
 
 // The journal lines of the database, one text per line:
 // "account|side|amount|counter|description|document|invoice", in the order
@@ -68,10 +82,11 @@ inline Money Amount(const char *text)
     return Money::parse(QString::fromLatin1(text)).value();
 }
 
-// VAT code 1: 21 % on top, booked on 160, on contribution account 800;
+// VAT switched on; VAT code 1: 21 % on top, booked on 160, on contribution account 800;
 // code 2: 21 % included, on 160, on registration fee account 810.
 inline void SetUpVat(Connection &connection)
 {
+    QVERIFY(RunStatement(connection, QStringLiteral("EXECUTE PROCEDURE SP_INSTELLINGEN_UPD('Basis', 'BTW', '1')")));
     QVERIFY(RunStatement(connection, QStringLiteral("INSERT INTO BTWCODES (CODE, OMSCHR, INCL_EXCL, PERC, OMZ_REKNR) "
                                                     "VALUES (1, 'Hoog excl', 'E', 21, '160')")));
     QVERIFY(RunStatement(connection, QStringLiteral("INSERT INTO BTWCODES (CODE, OMSCHR, INCL_EXCL, PERC, OMZ_REKNR) "

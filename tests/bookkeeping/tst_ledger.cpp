@@ -59,7 +59,7 @@ private slots:
 
 void TestLedger::accountIsStoredWithoutLeadingZeros()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     QString error;
     AccountInput account{
         QStringLiteral(" 0042"), QStringLiteral("Sponsoring"), QStringLiteral("V"), QStringLiteral("N"), QString(), 1};
@@ -98,7 +98,7 @@ void TestLedger::accountChecksGiveTheirMessages()
     QFETCH(QString, number);
     QFETCH(QString, group);
     QFETCH(QString, message);
-    TestDatabase db;
+    BookkeepingDatabase db;
     QString shown = CheckAccountNumberField(number, nullptr);
     if (shown.isEmpty())
         shown = CheckGroupCodeField(group);
@@ -120,7 +120,7 @@ void TestLedger::accountsInUseAreNotDeleted()
 {
     QFETCH(QString, account);
     QFETCH(bool, deleted);
-    TestDatabase db;
+    BookkeepingDatabase db;
     QVERIFY(RunStatement(db.connection(), "INSERT INTO BTWCODES (CODE, OMSCHR, INCL_EXCL, PERC, OMZ_REKNR) "
                                           "VALUES (3, 'Laag', 'I', 9, '400')"));
     JournalEntry entry{"410", "110", "", "Huur", "", Side::Debit, QDate(2027, 1, 1), Amount("5.00"), 0, true};
@@ -176,7 +176,7 @@ void TestLedger::vatCodeChecksGiveTheirMessages()
     QFETCH(QString, account);
     QFETCH(QString, description);
     QFETCH(QString, message);
-    TestDatabase db;
+    BookkeepingDatabase db;
     QString error;
     const VatCodeInput input{code, description, QStringLiteral("I"), percentage, account};
     QCOMPARE(SaveVatCode(db.connection(), input, true, &error), message.isEmpty());
@@ -187,7 +187,7 @@ void TestLedger::vatCodeChecksGiveTheirMessages()
 
 void TestLedger::vatCodeIsInUseOnceAnInvoiceExists()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     QString error;
     QVERIFY(SaveVatCode(db.connection(), {5, "Hoog", "E", "21", "160"}, true, &error));
     QVERIFY(!DeleteVatCode(db.connection(), 0, &error));
@@ -214,7 +214,7 @@ void TestLedger::totalsFollowTheTopAmounts()
 
 void TestLedger::oneRowNamesItsAccountOnTheBasisLine()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     QString error;
     QVERIFY2(PostManualEntry(db.connection(), ReadBookkeepingSettings(),
                              entryOf("110", "75.00", {row("400", "Drukwerk", "75.00")}), &error),
@@ -226,7 +226,7 @@ void TestLedger::oneRowNamesItsAccountOnTheBasisLine()
 
 void TestLedger::twoRowsLeaveTheBasisLineWithoutCounterAccount()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     QString error;
     // A receipt: money in on the bank, spread over two revenue accounts.
     ManualEntry entry = entryOf("110", "0", {row("830", "Kantine", "0", "30.00"), row("820", "Gift", "0", "20.00")});
@@ -239,7 +239,7 @@ void TestLedger::twoRowsLeaveTheBasisLineWithoutCounterAccount()
 
 void TestLedger::purchaseInvoiceKeepsItsVatLine()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     QVERIFY(RunStatement(db.connection(), "EXECUTE PROCEDURE SP_CREDITR_ADD('Drukkerij Vos', 'Zwolle', 'P1234567', "
                                           "'', '', '')"));
     ManualEntry entry = entryOf("140", "133.10",
@@ -266,7 +266,7 @@ void TestLedger::purchaseInvoiceKeepsItsVatLine()
 
 void TestLedger::unknownAccountPostsNothing()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     QString error;
     QVERIFY(!PostManualEntry(db.connection(), ReadBookkeepingSettings(),
                              entryOf("110", "75.00", {row("400", "A", "25.00"), row("999", "B", "50.00")}), &error));

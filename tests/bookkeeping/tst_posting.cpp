@@ -131,7 +131,7 @@ private slots:
 
 void TestPosting::largeAmountsAreSplitIntoLinesButTotalledOnce()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     JournalEntry entry{QStringLiteral("110"),
                        QStringLiteral("190"),
                        QStringLiteral("B1"),
@@ -154,7 +154,7 @@ void TestPosting::largeAmountsAreSplitIntoLinesButTotalledOnce()
 
 void TestPosting::aMissingCounterAccountWritesOneSide()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     JournalEntry entry{QStringLiteral(" 110 "),
                        QString(),
                        QString(),
@@ -172,7 +172,7 @@ void TestPosting::aMissingCounterAccountWritesOneSide()
 
 void TestPosting::aFailingLineLeavesNothingWritten()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     // The account side is written, then the unknown counter account fails.
     JournalEntry entry{QStringLiteral("110"),
                        QStringLiteral("999"),
@@ -199,7 +199,7 @@ void TestPosting::aFailingLineLeavesNothingWritten()
 
 void TestPosting::switchedOffBookkeepingWritesNoLines()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     JournalEntry entry{QStringLiteral("110"),
                        QStringLiteral("190"),
                        QString(),
@@ -274,7 +274,7 @@ void TestPosting::invoiceIdsFollowTheRecordIdentifierRule()
 
 void TestPosting::newInvoiceCarriesItsVatParts()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     SetUpVat(db.connection());
     const Invoice invoice = makeInvoice(db.connection(), invoiceOf("100.00", "800", "12.10"));
     QVERIFY(!invoice.notaRecId.isEmpty());
@@ -293,7 +293,7 @@ void TestPosting::newInvoiceCarriesItsVatParts()
 
 void TestPosting::unknownAccountMakesNoInvoice()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     ScriptedPrompter prompter;
     QString error;
     std::optional<Invoice> made;
@@ -316,7 +316,7 @@ void TestPosting::unknownAccountMakesNoInvoice()
 
 void TestPosting::postingWritesBalancedLinesOnce()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     SetUpVat(db.connection());
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("100.00", "800"));
     QCOMPARE(invoice.notaBedr.toString(), QStringLiteral("121.00"));
@@ -332,7 +332,7 @@ void TestPosting::postingWritesBalancedLinesOnce()
 
 void TestPosting::simpleInvoiceNamesItsRevenueAccountOnTheDebtorsLine()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("25.00"));
     QVERIFY(
         inTransaction(db.connection(), [&](InvoicePosting &posting) { return posting.BoekNota(invoice, name, true); }));
@@ -341,7 +341,7 @@ void TestPosting::simpleInvoiceNamesItsRevenueAccountOnTheDebtorsLine()
 
 void TestPosting::paymentPostsTheInvoiceFirst()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("80.00"));
     QVERIFY(inTransaction(db.connection(), [&](InvoicePosting &posting) {
         return posting.BetaalNota(invoice, receiptOf("50.00"), name);
@@ -359,7 +359,7 @@ void TestPosting::paymentPostsTheInvoiceFirst()
 
 void TestPosting::overpaymentIsRefused()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("80.00"));
     QVERIFY(inTransaction(db.connection(), [&](InvoicePosting &posting) {
         return posting.BetaalNota(invoice, receiptOf("60.00"), name);
@@ -377,7 +377,7 @@ void TestPosting::overpaymentIsRefused()
 
 void TestPosting::openAmountInvoiceTakesItsTotalFromTheReceipt()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     SetUpVat(db.connection());
     // A donation invoice: base 0 on the donations account, posted.
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("0.00", "820"));
@@ -398,7 +398,7 @@ void TestPosting::openAmountInvoiceTakesItsTotalFromTheReceipt()
 
 void TestPosting::reversalTakesEachReceiptFromItsOwnAccount()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("50.00"));
     QVERIFY(inTransaction(db.connection(), [&](InvoicePosting &posting) {
         return posting.BetaalNota(invoice, receiptOf("30.00", "110"), name) &&
@@ -424,7 +424,7 @@ void TestPosting::reversalTakesEachReceiptFromItsOwnAccount()
 
 void TestPosting::deletingAPartlyPaidInvoiceReversesItsOpenPart()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     SetUpVat(db.connection());
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("100.00", "800"));
     QVERIFY(inTransaction(db.connection(), [&](InvoicePosting &posting) {
@@ -445,7 +445,7 @@ void TestPosting::deletingAPartlyPaidInvoiceReversesItsOpenPart()
 
 void TestPosting::deletingReversesVatWhenTheBaseIsPaidAway()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     SetUpVat(db.connection());
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("100.00", "800"));
     QVERIFY(inTransaction(db.connection(), [&](InvoicePosting &posting) {
@@ -462,7 +462,7 @@ void TestPosting::deletingReversesVatWhenTheBaseIsPaidAway()
 
 void TestPosting::fullyPaidInvoiceIsDeletedWithoutLines()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("40.00"));
     QVERIFY(RunStatement(db.connection(),
                          "INSERT INTO KENMERK (KENMERK_ID, NOTA_RECID, BETKENMERK) VALUES (1, ?, "
@@ -515,7 +515,7 @@ void TestPosting::mayDeleteOnlyUnpaidOrFullyPaid()
 
 void TestPosting::switchedOffBookkeepingStillRecordsPayments()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     BookkeepingSettings off = ReadBookkeepingSettings();
     off.bookkeepingOn = false;
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("30.00"));
@@ -531,7 +531,7 @@ void TestPosting::switchedOffBookkeepingStillRecordsPayments()
 
 void TestPosting::dataModuleShowsFailuresAndWritesNothing()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     ScriptedPrompter prompter;
     TdmBoekhouding module;
     QVERIFY(module.Nota.open());
@@ -549,7 +549,7 @@ void TestPosting::dataModuleShowsFailuresAndWritesNothing()
 
 void TestPosting::dataModulePaysTheCurrentInvoice()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     ScriptedPrompter prompter;
     TdmBoekhouding module;
     QVERIFY(module.Nota.open());
@@ -568,7 +568,7 @@ void TestPosting::dataModulePaysTheCurrentInvoice()
 
 void TestPosting::longRandomSequenceKeepsTheLedgerBalanced()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     SetUpVat(db.connection());
     QRandomGenerator random(20270301);
     QStringList ids;
@@ -631,7 +631,7 @@ void TestPosting::longRandomSequenceKeepsTheLedgerBalanced()
 
 void TestPosting::trialBalanceCommandReportsBalance()
 {
-    TestDatabase db;
+    BookkeepingDatabase db;
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("12.34"));
     QVERIFY(
         inTransaction(db.connection(), [&](InvoicePosting &posting) { return posting.BoekNota(invoice, name, true); }));
