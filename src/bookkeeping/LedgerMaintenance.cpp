@@ -2,6 +2,7 @@
 
 #include "DbAmount.h"
 
+#include "members/CodeTables.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
 
@@ -25,6 +26,8 @@ std::optional<Money> percentageOf(const QString &text)
     plain.replace(u',', u'.');
     if (plain.isEmpty())
         return Money();
+    if (!IsPlainNumberText(plain))
+        return std::nullopt;
     return Money::parse(plain);
 }
 

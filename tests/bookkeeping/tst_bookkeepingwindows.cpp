@@ -217,17 +217,20 @@ void TestBookkeepingWindows::journalEntryIsBookedAndCleared()
     QVERIFY(!dialog.grdRegels->isEnabled());
     type(dialog.edtBoekstuk, "bk7");
     QCOMPARE(dialog.edtBoekstuk->text(), QStringLiteral("BK7"));
-    type(dialog.edtCredit, "75,00");
+    type(dialog.edtCredit, "BK75,00"); // letters cannot be typed into an amount
+    QCOMPARE(dialog.edtCredit->text(), QStringLiteral("75,00"));
     QVERIFY(dialog.grdRegels->isEnabled());
     QCOMPARE(dialog.grdRegels->rowCount(), 1);
     dialog.setCell(0, TBoekenDlg::AccountColumn, "400");
     dialog.setCell(0, TBoekenDlg::DescriptionColumn, "Drukwerk");
     dialog.setCell(0, TBoekenDlg::DebitColumn, "50");
     QVERIFY(!dialog.btnOK->isEnabled());
-    QVERIFY(dialog.addRow());
+    // Not yet in balance: a new row with the description above.
+    QCOMPARE(dialog.grdRegels->rowCount(), 2);
     QCOMPARE(dialog.grdRegels->item(1, TBoekenDlg::DescriptionColumn)->text(), QStringLiteral("Drukwerk"));
     dialog.setCell(1, TBoekenDlg::AccountColumn, "410");
-    dialog.setCell(1, TBoekenDlg::DebitColumn, "25,00");
+    dialog.setCell(1, TBoekenDlg::DebitColumn, "25");
+    QCOMPARE(dialog.grdRegels->item(1, TBoekenDlg::DebitColumn)->text(), QStringLiteral("25,00"));
     QCOMPARE(dialog.lblTotalen->text(), QStringLiteral("Debet: 75,00       Credit: 75,00       Verschil: 0,00"));
     QVERIFY(dialog.btnOK->isEnabled());
     prompter.answer(PromptAnswer::Yes);
@@ -253,8 +256,8 @@ void TestBookkeepingWindows::journalEntryRefusesARowWithoutAccount()
     QVERIFY(!dialog.addRow());
     QCOMPARE(prompter.texts(), QStringList{StoredMessageText("NotEmpty", "Tegenrekening")});
     QCOMPARE(dialog.grdRegels->rowCount(), 1);
-    dialog.setCell(0, TBoekenDlg::LastColumn, "abc");
-    QCOMPARE(prompter.lastText(), StoredMessageText("FloatFout", "abc"));
+    dialog.setCell(0, TBoekenDlg::LastColumn, "BK10");
+    QCOMPARE(prompter.lastText(), StoredMessageText("FloatFout", "BK10"));
     QVERIFY(dialog.grdRegels->item(0, TBoekenDlg::LastColumn)->text().isEmpty());
 }
 

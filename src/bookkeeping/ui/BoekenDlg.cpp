@@ -3,6 +3,7 @@
 #include "AccountCombo.h"
 
 #include "bookkeeping/DmBoekhouding.h"
+#include "members/CodeTables.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -27,6 +29,8 @@ std::optional<Money> amountOf(const QString &text)
     const QString plain = text.trimmed();
     if (plain.isEmpty())
         return Money();
+    if (!IsPlainNumberText(plain))
+        return std::nullopt;
     const std::optional<Money> amount = Money::parse(plain);
     if (!amount || !CheckRange(*amount, 7, true).isEmpty())
         return std::nullopt;
@@ -158,6 +162,10 @@ QWidget *TBoekenDlg::makeTop()
     edtCredit = new QLineEdit(top);
     edtCredit->setObjectName(QStringLiteral("edtCredit"));
     edtCredit->setMaxLength(10);
+    // An amount is digits with a decimal comma (or point) and a sign.
+    const QRegularExpression amountPattern(QStringLiteral("-?[0-9.,]{0,10}"));
+    edtDebet->setValidator(new QRegularExpressionValidator(amountPattern, edtDebet));
+    edtCredit->setValidator(new QRegularExpressionValidator(amountPattern, edtCredit));
     connect(edtDebet, &QLineEdit::textEdited, this, [this] { topAmountEdited(edtDebet, edtCredit); });
     connect(edtCredit, &QLineEdit::textEdited, this, [this] { topAmountEdited(edtCredit, edtDebet); });
     connect(cmbBasis, &QComboBox::currentIndexChanged, this, [this] {
@@ -209,7 +217,10 @@ void TBoekenDlg::fillAccountColumn(int row)
     QList<LedgerAccount> accounts = LedgerAccounts(*Connection::defaultConnection());
     accounts.removeIf([this](const LedgerAccount &account) { return account.account == cmbBasis->account(); });
     combo->fill(accounts, QString(), true);
-    connect(combo, &QComboBox::currentIndexChanged, this, &TBoekenDlg::updateTotals);
+    connect(combo, &QComboBox::currentIndexChanged, this, [this] {
+        updateTotals();
+        growWhileOpen();
+    });
     grdRegels->setCellWidget(row, AccountColumn, combo);
     for (int column = DescriptionColumn; column <= LastColumn; ++column)
         grdRegels->setItem(row, column, new QTableWidgetItem);
@@ -236,10 +247,22 @@ void TBoekenDlg::cellChanged(int row, int column)
         ShowStoredMessage(QStringLiteral("FloatFout"), item->text());
         item->setText(QString());
     } else {
-        item->setText(amount->isZero() ? QString() : amount->toString());
+        item->setText(amount->isZero() ? QString() : amount->toDisplayString());
     }
     updating = false;
     updateTotals();
+    growWhileOpen();
+}
+
+void TBoekenDlg::growWhileOpen()
+{
+    // While the entry is not in balance, a complete last row brings a new one.
+    const ManualEntry current = entry();
+    if (current.rows.isEmpty() || ComputeEntryTotals(current).difference.isZero())
+        return;
+    const EntryRow &last = current.rows.last();
+    if (last.hasAmount() && !last.account.isEmpty())
+        addRow();
 }
 
 bool TBoekenDlg::addRow()

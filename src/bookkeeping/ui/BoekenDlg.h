@@ -69,6 +69,7 @@ private:
     void cellChanged(int row, int column);
     void updateTotals();
     void fillAccountColumn(int row);
+    void growWhileOpen();
     bool hasInput() const;
 
     TdmBoekhouding &data;

@@ -64,7 +64,7 @@ TBoekhoudDlg::TBoekhoudDlg(TdmBoekhouding &data, QWidget *parent)
     layout->addWidget(tabs);
     layout->addLayout(makeButtons());
     setMinimumSize(640, 420);
-    resize(760, 520);
+    resize(900, 540);
 
     connect(&data.Grootboek, &ClientDataset::currentChanged, this, &TBoekhoudDlg::currentAccountChanged);
     connect(&data.Grootboek, &ClientDataset::resetDone, this, &TBoekhoudDlg::currentAccountChanged);
@@ -109,8 +109,6 @@ QWidget *TBoekhoudDlg::makeFormPage()
     fillVatCodes();
     lblSaldo = new QLabel(page);
     lblSaldo->setObjectName(QStringLiteral("lblSaldo"));
-    connect(cmbSoort, &QComboBox::currentIndexChanged, this,
-            [this] { cmbBtw->setVisible(vatOn && cmbSoort->currentIndex() == 0); });
 
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Rekeningnummer"), edtReknr);
@@ -120,6 +118,10 @@ QWidget *TBoekhoudDlg::makeFormPage()
     form->addRow(QStringLiteral("Groepscode"), edtGroep);
     form->addRow(QStringLiteral("BTW-code"), cmbBtw);
     form->addRow(QStringLiteral("Saldo"), lblSaldo);
+    // The VAT code belongs to revenue accounts, and only while VAT is in use.
+    const auto showVatCode = [this, form] { form->setRowVisible(cmbBtw, vatOn && cmbSoort->currentIndex() == 0); };
+    connect(cmbSoort, &QComboBox::currentIndexChanged, this, showVatCode);
+    showVatCode();
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(fraFindForm);
     layout->addLayout(form);
@@ -229,7 +231,6 @@ void TBoekhoudDlg::showCurrent()
     cmbBtw->setCurrentIndex(
         std::max(0, cmbBtw->findData(any ? accounts.value(QStringLiteral("BTW_CODE")).toInt() : 0)));
     lblSaldo->setText(any ? accounts.value(QStringLiteral("SALDO")).value<Money>().toDisplayString() : QString());
-    cmbBtw->setVisible(vatOn && cmbSoort->currentIndex() == 0);
 }
 
 void TBoekhoudDlg::currentAccountChanged()
