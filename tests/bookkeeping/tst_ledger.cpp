@@ -2,6 +2,7 @@
 
 #include "bookkeeping/LedgerMaintenance.h"
 #include "bookkeeping/ManualEntry.h"
+#include "bookkeeping/ReportData.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 
@@ -55,6 +56,9 @@ private slots:
     void twoRowsLeaveTheBasisLineWithoutCounterAccount();
     void purchaseInvoiceKeepsItsVatLine();
     void unknownAccountPostsNothing();
+
+    void reportLinesCompareAccountsAsNumbers();
+    void vatOverviewCountsReversalsAgainst();
 };
 
 void TestLedger::accountIsStoredWithoutLeadingZeros()
@@ -274,6 +278,50 @@ void TestLedger::unknownAccountPostsNothing()
     QCOMPARE(JournalLines(db.connection()), QStringList());
     QCOMPARE(LedgerProblems(db.connection()), QString());
     QCOMPARE(AccountTotals(db.connection(), "400"), QStringLiteral("0.00/0.00"));
+}
+
+void TestLedger::reportLinesCompareAccountsAsNumbers()
+{
+    BookkeepingDatabase db;
+    QString error;
+    QVERIFY(SaveLedgerAccount(db.connection(), {"1000", "Reserve", "B", "N", "", 0}, true, &error));
+    for (const char *account : {"120", "1000", "800"}) {
+        JournalEntry entry{account, "", "", "Regel", "", Side::Debit, QDate(2027, 2, 1), Amount("1.00"), 0, false};
+        QVERIFY(BoekMutatie(db.connection(), entry, true));
+    }
+    JournalEntry late{"120", "", "", "Later", "", Side::Debit, QDate(2028, 1, 1), Amount("1.00"), 0, false};
+    QVERIFY(BoekMutatie(db.connection(), late, true));
+    QStringList accounts;
+    for (const JournalReportLine &line :
+         JournalReportLines(db.connection(), 100, 999, QDate(2027, 1, 1), QDate(2027, 12, 31)))
+        accounts << line.account;
+    QCOMPARE(accounts, (QStringList{"120", "800"}));
+    QCOMPARE(JournalReportSubtitle(QDate(2027, 1, 1), QDate(2027, 12, 31)),
+             QStringLiteral("Alle mutaties van 01-01-2027 t/m 31-12-2027"));
+    QCOMPARE(BalanceRows(db.connection(), "B", true).size(), 2); // 120 and 1000 moved
+}
+
+void TestLedger::vatOverviewCountsReversalsAgainst()
+{
+    BookkeepingDatabase db;
+    SetUpVat(db.connection());
+    const QDate day(2027, 3, 1);
+    const QList<JournalEntry> entries = {
+        {"800", "130", "", "Nota", "", Side::Credit, day, Amount("100.00"), 1, false},
+        {"160", "130", "", "Btw", "", Side::Credit, day, Amount("21.00"), 0, false},
+        {"800", "130", "", "Terug", "", Side::Debit, day, Amount("40.00"), 1, false},
+        {"160", "130", "", "Terug", "", Side::Debit, day, Amount("8.40"), 0, false},
+        {"150", "140", "", "Inkoop", "", Side::Debit, day, Amount("5.25"), 0, false},
+        {"800", "130", "", "Buiten", "", Side::Credit, QDate(2027, 5, 1), Amount("999.00"), 1, false}};
+    for (const JournalEntry &entry : entries)
+        QVERIFY(BoekMutatie(db.connection(), entry, true));
+    const QList<VatOverviewRow> rows =
+        VatOverview(db.connection(), ReadBookkeepingSettings(), QDate(2027, 3, 1), QDate(2027, 3, 31));
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(1).grondslag.toString(), QStringLiteral("60.00"));
+    QCOMPARE(rows.at(1).btwOmzet.toString(), QStringLiteral("12.60"));
+    QCOMPARE(rows.at(2).btwKosten.toString(), QStringLiteral("5.25"));
+    QCOMPARE(rows.at(0).grondslag.toString(), QStringLiteral("0.00"));
 }
 
 QTEST_MAIN(TestLedger)
