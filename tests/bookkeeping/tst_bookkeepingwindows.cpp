@@ -8,8 +8,10 @@
 #include "bookkeeping/ui/BoekenDlg.h"
 #include "bookkeeping/ui/BoekhoudDlg.h"
 #include "bookkeeping/ui/BookkeepingCommands.h"
+#include "bookkeeping/ui/InvoicePages.h"
 #include "core/CommandManager.h"
 #include "core/ui/MainForm.h"
+#include "core/ui/UserDlg.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 
@@ -50,6 +52,7 @@ private slots:
     void journalEntryIsBookedAndCleared();
     void journalEntryRefusesARowWithoutAccount();
     void purchaseModeNeedsTheCreditorsAccount();
+    void oneOffInvoiceAndManualPayment();
 };
 
 void TestBookkeepingWindows::menuCommandsOpenTheWindows()
@@ -270,6 +273,45 @@ void TestBookkeepingWindows::purchaseModeNeedsTheCreditorsAccount()
     QVERIFY(WriteStandardAccount(StandardAccount::Crediteuren, QString()));
     QVERIFY(!TBoekenDlg::CanOpen(data, EntryMode::Inkoopfacturen));
     QCOMPARE(prompter.texts(), QStringList{StoredMessageText("RekNrFout", "Crediteuren")});
+}
+
+void TestBookkeepingWindows::oneOffInvoiceAndManualPayment()
+{
+    BookkeepingDatabase db;
+    ScriptedPrompter prompter;
+    TdmBoekhouding data;
+    ClientDataset members;
+    members.setQuery("SELECT 1234 AS RECORD_ID FROM RDB$DATABASE");
+    QVERIFY(members.open());
+    QVERIFY(data.Nota.open()); // as the invoice list holds it
+    whenModalShown([](QWidget *dialog) {
+        auto *page = dialog->findChild<TNieuweNotaPage *>();
+        QVERIFY(page);
+        type(page->edtBedrag, "25,00");
+        type(page->edtKort, "Clubshirt");
+        QCOMPARE(page->cmbRekening->account(), QStringLiteral("830"));
+        static_cast<TUserDlg *>(dialog)->okButton()->click();
+    });
+    QVERIFY(NieuweLosseNota(data, members));
+    QCOMPARE(QueryValue(db.connection(), "SELECT LID_RECID || '|' || NOTAOMSCHR || '|' || REKNR1 || '|' || GEBOEKT "
+                                         "FROM NOTA")
+                 .toString(),
+             QStringLiteral("1234|Clubshirt|830|0"));
+    QVERIFY(data.Nota.locate("NOTA_RECID", {data.LaatsteNotaId()}));
+    whenModalShown([](QWidget *dialog) {
+        auto *page = dialog->findChild<TBetalingPage *>();
+        QVERIFY(page);
+        QCOMPARE(page->edtBedrag->text(), QStringLiteral("25.00"));
+        QCOMPARE(page->lblNota->text(), QStringLiteral("Clubshirt"));
+        static_cast<TUserDlg *>(dialog)->okButton()->click();
+    });
+    QVERIFY(BetaalNotaHandmatig(data, "Jansen, P."));
+    QCOMPARE(DbAmount(QueryValue(db.connection(), "SELECT BETAALD FROM NOTA")).toString(), QStringLiteral("25.00"));
+    QCOMPARE(AccountTotals(db.connection(), "110"), QStringLiteral("25.00/0.00"));
+    QCOMPARE(prompter.texts(), QStringList());
+    QVERIFY(!BetaalNotaHandmatig(data, "Jansen, P."));
+    QCOMPARE(prompter.texts(), QStringList{StoredMessageText("AlBetaald", "nota")});
+    QCOMPARE(LedgerProblems(db.connection()), QString());
 }
 
 QTEST_MAIN(TestBookkeepingWindows)
