@@ -3,6 +3,7 @@
 #include "DbAmount.h"
 
 #include "members/DmLeden.h"
+#include "members/MemberQueries.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
 
@@ -140,6 +141,18 @@ void TdmBoekhouding::prepareDatasets()
     NotaRegels.setQuery(QStringLiteral("select * from V_NOTAREG"));
     NotaRegels.setKeyField(QStringLiteral("NOTAREG_ID"));
     describe(NotaRegels, {{"REGOMSCHR", "Omschrijving", 40}, {"BEDRAG", "Bedrag", 12, true}});
+    FieldInfo reference;
+    reference.name = QStringLiteral("Referentie");
+    reference.displayLabel = QStringLiteral("Referentie");
+    reference.displayWidth = 50;
+    reference.size = 50;
+    reference.type = FieldType::Text;
+    NotaRegels.addCalculatedField(reference, [this](const RowReader &row) -> QVariant {
+        if (memberColumns.isEmpty())
+            memberColumns = TableColumns(defaultConnection(), QStringLiteral("V_LEDEN"));
+        return InvoiceLineReference(defaultConnection(), row.value(QStringLiteral("REFVELD")).toString(),
+                                    row.value(QStringLiteral("LID_RECID")).toString(), memberColumns);
+    });
     NotaRegels.setBeforePost([](ClientDataset &row) {
         if (row.state() != DatasetState::Insert)
             return false;

@@ -86,6 +86,7 @@ private:
     QString lastInvoiceId;
     QString lastError;
     QString pendingError;
+    QStringList memberColumns; // of V_LEDEN, for the line references
 };
 
 // The one bookkeeping data module of the process, while it exists.

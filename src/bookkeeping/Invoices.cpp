@@ -1,6 +1,8 @@
 #include "Invoices.h"
 
 #include "DbAmount.h"
+#include "members/MemberQueries.h"
+#include "members/MemberRecordRules.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
@@ -135,6 +137,39 @@ QVariantList InvoiceProcedureValues(const Invoice &invoice)
             textOrNull(invoice.omschrLang.left(32)),
             textOrNull(invoice.verNr),
             invoice.netGeprint};
+}
+
+QString InvoiceLineReference(Connection &connection, const QString &refveld, const QString &lidRecId,
+                             const QStringList &columns)
+{
+    const QString field = refveld.trimmed();
+    bool numeric = false;
+    const qint64 recordId = lidRecId.trimmed().toLongLong(&numeric);
+    if (field.isEmpty() || !numeric)
+        return QString();
+    QSqlQuery query = connection.query();
+    query.setForwardOnly(true);
+    if (field.compare(QLatin1String("VOLLENAAM"), Qt::CaseInsensitive) == 0) {
+        query.prepare(QStringLiteral("SELECT NAAM, VOORLETTERS, TUSSENVOEGSEL FROM V_LEDEN WHERE RECORD_ID = ?"));
+        query.addBindValue(recordId);
+        if (!query.exec() || !query.next())
+            return QString();
+        return MemberDisplayName(2, query.value(0).toString().trimmed(), query.value(1).toString().trimmed(),
+                                 query.value(2).toString().trimmed());
+    }
+    // The column is taken from the catalogue, never from the stored text.
+    const QStringList known = columns.isEmpty() ? TableColumns(connection, QStringLiteral("V_LEDEN")) : columns;
+    QString column;
+    for (const QString &candidate : known)
+        if (candidate.compare(field, Qt::CaseInsensitive) == 0)
+            column = candidate;
+    if (column.isEmpty())
+        return QString();
+    query.prepare(QStringLiteral("SELECT \"%1\" FROM V_LEDEN WHERE RECORD_ID = ?").arg(column));
+    query.addBindValue(recordId);
+    if (!query.exec() || !query.next())
+        return QString();
+    return query.value(0).toString().trimmed();
 }
 
 QString MakeInvoiceId(const QString &recordId, const QDateTime &moment)

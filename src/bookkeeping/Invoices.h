@@ -50,6 +50,13 @@ std::optional<QList<Invoice>> ReadAllInvoices(Connection &connection, QString *e
 // The 25 values of SP_NOTA_ADD and SP_NOTA_UPD, in their order.
 QVariantList InvoiceProcedureValues(const Invoice &invoice);
 
+// The reference shown beside an invoice line: empty for an empty REFVELD,
+// the member's full name for "VOLLENAAM", otherwise the member's value of the
+// column REFVELD names, when V_LEDEN has such a column (columns lists
+// them; empty: read from the catalogue). Anything else gives an empty text.
+QString InvoiceLineReference(Connection &connection, const QString &refveld, const QString &lidRecId,
+                             const QStringList &columns = {});
+
 // A new invoice id from the member's record id and the moment: the first 3
 // characters of the record id (padded with "_", upper case, below "0" as "_",
 // above "~" as "#"), the day as 5 hexadecimal digits counted from 30-12-1899,

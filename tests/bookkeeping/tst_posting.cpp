@@ -121,6 +121,8 @@ private slots:
     void mayDeleteOnlyUnpaidOrFullyPaid();
     void switchedOffBookkeepingStillRecordsPayments();
 
+    void invoiceLineReferencesReadOnlyMemberColumns_data();
+    void invoiceLineReferencesReadOnlyMemberColumns();
     void dataModuleShowsFailuresAndWritesNothing();
     void dataModulePaysTheCurrentInvoice();
 
@@ -527,6 +529,40 @@ void TestPosting::switchedOffBookkeepingStillRecordsPayments()
     QCOMPARE(stored.betaald.toString(), QStringLiteral("30.00"));
     QVERIFY(!stored.geboekt);
     QCOMPARE(JournalLines(db.connection()), QStringList());
+}
+
+void TestPosting::invoiceLineReferencesReadOnlyMemberColumns_data()
+{
+    QTest::addColumn<QString>("refveld");
+    QTest::addColumn<QString>("reference");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("full name") << "VOLLENAAM"
+                               << "P. de Vries";
+    QTest::newRow("member column") << "lidnr"
+                                   << "77";
+    QTest::newRow("no column") << "GEHEIM"
+                               << "";
+    QTest::newRow("statement text") << "NAAM FROM RDB$DATABASE --"
+                                    << "";
+}
+
+void TestPosting::invoiceLineReferencesReadOnlyMemberColumns()
+{
+    QFETCH(QString, refveld);
+    QFETCH(QString, reference);
+    BookkeepingDatabase db;
+    QVERIFY(RunStatement(db.connection(), "INSERT INTO LEDEN (RECORD_ID, LIDNR, NAAM, VOORLETTERS, TUSSENVOEGSEL) "
+                                          "VALUES (4321, '        77', 'Vries', 'P.', 'de')"));
+    QCOMPARE(InvoiceLineReference(db.connection(), refveld, "4321"), reference);
+    QCOMPARE(InvoiceLineReference(db.connection(), refveld, "4321 OR 1=1"), QString());
+    // Through the dataset of invoice lines.
+    Invoice invoice = makeInvoice(db.connection(), invoiceOf("10.00"));
+    QVERIFY(RunStatement(db.connection(), "EXECUTE PROCEDURE SP_NOTAREGEL_ADD(?, 10, 'Regel', ?, '4321', '')",
+                         {invoice.notaRecId, refveld}));
+    TdmBoekhouding module;
+    QVERIFY(module.NotaRegels.open());
+    QCOMPARE(module.NotaRegels.value("Referentie").toString(), reference);
 }
 
 void TestPosting::dataModuleShowsFailuresAndWritesNothing()
