@@ -559,7 +559,7 @@ void TestPosting::invoiceLineReferencesReadOnlyMemberColumns()
     // Through the dataset of invoice lines.
     Invoice invoice = makeInvoice(db.connection(), invoiceOf("10.00"));
     QVERIFY(RunStatement(db.connection(), "EXECUTE PROCEDURE SP_NOTAREGEL_ADD(?, 10, 'Regel', ?, '4321', '')",
-                         {invoice.notaRecId, refveld}));
+                         {invoice.notaRecId, refveld.left(10)}));
     TdmBoekhouding module;
     QVERIFY(module.NotaRegels.open());
     QCOMPARE(module.NotaRegels.value("Referentie").toString(), reference);
