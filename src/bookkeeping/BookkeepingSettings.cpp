@@ -2,7 +2,7 @@
 
 #include "DbAmount.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 
 #include <QSqlError>
 

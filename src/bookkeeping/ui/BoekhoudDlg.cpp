@@ -7,7 +7,7 @@
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/DatasetNavigator.h"
-#include "members/ui/FindFrame.h"
+#include "members/ui/FraFind.h"
 #include "shared/Messages.h"
 
 #include <QButtonGroup>
