@@ -1,6 +1,8 @@
 // quorix-cli: the command-line front end for what a club scripts or
 // schedules. Every command prints its errors on standard error and exits
 // with status 0 on success.
+#include "bookkeeping/ClubBookkeeping.h"
+#include "bookkeeping/TrialBalance.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
 #include "shared/DatabaseCreator.h"
@@ -53,6 +55,13 @@ bool parseCommandOptions(QCommandLineParser &parser, const QString &commandName,
     return true;
 }
 
+// The standard accounts and switches of a new club database.
+bool seedBookkeeping(const ConnectionParams &params, QString *error)
+{
+    Connection connection(QStringLiteral("create-database"));
+    return connection.open(params, error) && SeedClubBookkeeping(connection, error);
+}
+
 int createDatabase(const QStringList &arguments)
 {
     QCommandLineParser parser;
@@ -86,7 +95,7 @@ int createDatabase(const QStringList &arguments)
     params.password = Ini().database.password;
     if (!params.isServer())
         params.database = QFileInfo(params.database).absoluteFilePath();
-    if (!CreateClubDatabase(params, &error)) {
+    if (!CreateClubDatabase(params, &error) || !seedBookkeeping(params, &error)) {
         printError(error);
         return 1;
     }
@@ -236,6 +245,68 @@ int restore(const QStringList &arguments)
     return 0;
 }
 
+int trialBalance(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Drukt de proef- en saldibalans af uit de grootboekmutaties: per rekening debet, credit en "
+                       "saldo, dan de totalen en of het journaal in evenwicht is. Eindigt met status 0 als het "
+                       "journaal in evenwicht is, anders 1."));
+    const QCommandLineOption yearOption(QStringLiteral("year"),
+                                        QStringLiteral("Alleen de mutaties met een datum in dit jaar."),
+                                        QStringLiteral("jjjj"));
+    const QCommandLineOption databaseOption(QStringLiteral("database"),
+                                            QStringLiteral("Deze database in plaats van die uit het INI-bestand."),
+                                            QStringLiteral("bestand"));
+    parser.addOptions({yearOption, databaseOption});
+    if (!parseCommandOptions(parser, QStringLiteral("trial-balance"), arguments))
+        return 2;
+    std::optional<int> year;
+    if (parser.isSet(yearOption)) {
+        bool ok = false;
+        year = parser.value(yearOption).toInt(&ok);
+        if (!ok || *year < 1900 || *year > 9999) {
+            printError(QStringLiteral("--year verwacht een jaartal van vier cijfers"));
+            return 2;
+        }
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("gebruik: quorix-cli trial-balance [--year JJJJ] [--database BESTAND]"));
+        return 2;
+    }
+    if (!loadIni())
+        return 1;
+    ConnectionParams params;
+    params.database = parser.isSet(databaseOption) ? parser.value(databaseOption) : Ini().database.database;
+    params.user = Ini().database.user;
+    params.password = Ini().database.password;
+    if (params.database.trimmed().isEmpty()) {
+        printError(QStringLiteral("er is geen database ingesteld ([Database] Database); geef --database BESTAND op"));
+        return 1;
+    }
+    if (!params.isServer() && !QFileInfo::exists(params.database)) {
+        printError(QStringLiteral("de database %1 bestaat niet").arg(params.database));
+        return 1;
+    }
+    Connection connection(QStringLiteral("trial-balance"));
+    QString error;
+    if (!connection.open(params, &error)) {
+        printError(error);
+        return 1;
+    }
+    const std::optional<TrialBalance> balance = ComputeTrialBalance(connection, year, &error);
+    const std::optional<QList<TotalsMismatch>> outOfStep =
+        balance && !year ? AccountsOutOfStep(connection, &error)
+                         : std::optional<QList<TotalsMismatch>>(QList<TotalsMismatch>());
+    if (!balance || !outOfStep) {
+        printError(error);
+        return 1;
+    }
+    for (const QString &line : TrialBalanceText(*balance, *outOfStep))
+        printLine(line);
+    return balance->balances() ? 0 : 1;
+}
+
 const QList<CliCommand> &commands()
 {
     static const QList<CliCommand> list = {
@@ -243,7 +314,9 @@ const QList<CliCommand> &commands()
         {"backup", "maak een backup van de database (voor cron: --prune)", backup},
         {"restore", "zet een backup terug als de database", restore},
         {"demo", "vul een lege database met een voorbeeldvereniging (--members N, --seed S)",
-         [](const QStringList &arguments) { return RunDemoCommand(arguments, iniPathOption); }},
+         [](const QStringList &arguments) { return RunDemoCommand(arguments, iniPathOption, FillDemoBookkeeping); }},
+        {"trial-balance", "proefbalans uit het journaal; status 1 als het niet in evenwicht is (--year JJJJ)",
+         trialBalance},
     };
     return list;
 }

@@ -1,3 +1,5 @@
+#include "bookkeeping/DmBoekhouding.h"
+#include "bookkeeping/ui/BookkeepingCommands.h"
 #include "core/ui/Startup.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
@@ -26,6 +28,8 @@ int main(int argc, char *argv[])
     StartOptions options;
     options.iniPath = parser.value(ini);
     options.unattended = parser.isSet(unattended);
-    options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); }};
-    return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands});
+    options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); },
+                           [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
+    return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
+                                WireBookkeepingCommands});
 }

@@ -380,7 +380,7 @@ bool FillDemoClub(Connection &connection, const DemoClubOptions &options, DemoCl
     return true;
 }
 
-int RunDemoCommand(const QStringList &arguments, const QString &iniPath)
+int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const DemoClubExtra &extra)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(
@@ -439,7 +439,7 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath)
         return 1;
     }
     DemoClubResult result;
-    if (!FillDemoClub(connection, options, &result, &error)) {
+    if (!FillDemoClub(connection, options, &result, &error) || (extra && !extra(connection, &error))) {
         printError(error);
         return 1;
     }

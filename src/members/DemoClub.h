@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // A plausible Dutch club for demonstrations, first runs and benchmarks:
@@ -44,4 +45,6 @@ bool FillDemoClub(Connection &connection, const DemoClubOptions &options, DemoCl
 
 // "quorix-cli demo [--members N] [--seed S] [--database FILE]": the exit
 // status; messages go to standard output, errors to standard error.
-int RunDemoCommand(const QStringList &arguments, const QString &iniPath);
+// What another subsystem adds to the demo club once its members are in.
+using DemoClubExtra = std::function<bool(Connection &connection, QString *error)>;
+int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const DemoClubExtra &extra = {});

@@ -7,6 +7,7 @@
 #include "members/ui/LedenScherm.h"
 #include "members/ui/MemberCommands.h"
 #include "shared/Money.h"
+#include "shared/Procedures.h"
 #include "shared/Progress.h"
 
 #include <QTest>
@@ -32,6 +33,8 @@ QString shown(const QVariant &value)
 
 struct CheckFixture : MemberFixture
 {
+    int invoiceCount = 0;
+
     // A member that needs no repair, with values overriding its columns.
     void addMember(int recordId, const Hash &values = {})
     {
@@ -51,14 +54,24 @@ struct CheckFixture : MemberFixture
             row.values()));
     }
 
-    void createInvoiceTable()
+    // The club database holds the invoice table; an older one may not.
+    void createInvoiceTable() { QVERIFY(TableExists(connection(), "NOTA")); }
+
+    void dropInvoiceTable()
     {
-        QVERIFY(run("CREATE TABLE NOTA (LID_RECID INTEGER, NOTABEDR NUMERIC(15,2), BETAALD NUMERIC(15,2))"));
+        for (const char *statement :
+             {"DROP PROCEDURE SP_NOTA_ADD", "DROP PROCEDURE SP_NOTA_UPD", "DROP PROCEDURE SP_NOTA_GEBOEKT",
+              "DROP PROCEDURE SP_NOTA_DEL", "DROP PROCEDURE SP_NOTATOTAAL_PERLID", "DROP PROCEDURE SP_NOTAREGEL_ADD",
+              "DROP PROCEDURE SP_NOTAREGELS_DEL2", "DROP PROCEDURE SP_KENMERK_ADD", "DROP PROCEDURE SP_KENMERK_DEL2",
+              "DROP VIEW V_NOTA", "DROP VIEW V_NOTAREG", "DROP VIEW V_KENMERKEN", "DROP TABLE NOTAREG",
+              "DROP TABLE KENMERK", "DROP TABLE NOTABET", "DROP TABLE NOTA"})
+            QVERIFY2(run(statement), statement);
     }
 
     void addInvoice(int recordId, const QVariant &amount, const QVariant &paid)
     {
-        QVERIFY(run("INSERT INTO NOTA (LID_RECID, NOTABEDR, BETAALD) VALUES (?, ?, ?)", {recordId, amount, paid}));
+        QVERIFY(run("INSERT INTO NOTA (NOTA_RECID, LID_RECID, NOTABEDR, BETAALD) VALUES (?, ?, ?, ?)",
+                    {QStringLiteral("T%1").arg(++invoiceCount), recordId, amount, paid}));
     }
 
     QString shownColumn(int recordId, const QString &column, const QString &table = QStringLiteral("LEDEN"))
@@ -202,6 +215,8 @@ private slots:
             for (qsizetype i = 0; i + 1 < invoices.size(); i += 2)
                 f.addInvoice(1, invoices[i], invoices[i + 1]);
             f.addInvoice(99, "12.00", "0"); // an invoice of a member who is gone
+        } else {
+            f.dropInvoiceTable();
         }
         QVERIFY(f.check());
         QCOMPARE(f.totals(1), expected);
