@@ -38,7 +38,10 @@ inline constexpr int Backup = 518;
 inline constexpr int Restore = 519;
 inline constexpr int MemberCard = 521;
 inline constexpr int ChangedRecords = 560;
+inline constexpr int VatCodes = 653;
+inline constexpr int StandardAccounts = 658;
 inline constexpr int Memo = 860;
+inline constexpr int LedgerAccounts = 875;
 } // namespace HelpContext
 
 // The chapter of the user guide for a help context (the number a window or

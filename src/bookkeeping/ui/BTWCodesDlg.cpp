@@ -1,5 +1,6 @@
 #include "BTWCodesDlg.h"
 
+#include "core/HelpFiles.h"
 #include "AccountCombo.h"
 
 #include "bookkeeping/DmBoekhouding.h"
@@ -27,7 +28,7 @@ TBTWCodesDlg::TBTWCodesDlg(TdmBoekhouding &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("BTWCodesDlg"));
     setWindowTitle(QStringLiteral("BTW-codes"));
-    setProperty("helpContext", 653);
+    setProperty("helpContext", HelpContext::VatCodes);
     if (!data.BTWCodes.isOpen())
         data.BTWCodes.open();
 

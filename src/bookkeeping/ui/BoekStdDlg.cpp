@@ -1,5 +1,6 @@
 #include "BoekStdDlg.h"
 
+#include "core/HelpFiles.h"
 #include "AccountCombo.h"
 
 #include "bookkeeping/DmBoekhouding.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-struct ComboSpec
+struct StandardAccountCombo
 {
     StandardAccount account;
     const char *label;
@@ -21,7 +22,7 @@ struct ComboSpec
     int page; // 0 "Algemeen", 1 "BTW-rekeningen"
 };
 
-const ComboSpec specs[] = {
+const StandardAccountCombo standardAccountCombos[] = {
     {StandardAccount::BeginBalans, "Beginbalans", "B", "", 0},
     {StandardAccount::EigenVermogen, "Eigen vermogen", "B", "", 0},
     {StandardAccount::Korvel, "Korvel", "B", "", 0},
@@ -46,7 +47,7 @@ TBoekStdDlg::TBoekStdDlg(TdmBoekhouding &data, QWidget *parent)
 {
     setObjectName(QStringLiteral("BoekStdDlg"));
     setWindowTitle(QStringLiteral("Standaard rekeningnummers"));
-    setProperty("helpContext", 658);
+    setProperty("helpContext", HelpContext::StandardAccounts);
     data.LeesBoekhoudInstellingen();
     const BookkeepingSettings &settings = data.Settings();
     Connection &connection = *Connection::defaultConnection();
@@ -59,13 +60,13 @@ TBoekStdDlg::TBoekStdDlg(TdmBoekhouding &data, QWidget *parent)
         tabs->addTab(widget, page == 0 ? QStringLiteral("Algemeen") : QStringLiteral("BTW-rekeningen"));
     }
     tabs->setTabVisible(1, settings.vatOn);
-    for (const ComboSpec &spec : specs) {
+    for (const StandardAccountCombo &entry : standardAccountCombos) {
         auto *combo = new TAccountCombo(this);
-        combo->setObjectName(QStringLiteral("cmb") + StandardAccountKey(spec.account));
-        combo->fill(LedgerAccounts(connection, QString::fromLatin1(spec.kind), QString::fromLatin1(spec.type)),
-                    settings.account(spec.account));
-        forms[spec.page]->addRow(QString::fromUtf8(spec.label), combo);
-        combos.insert(spec.account, combo);
+        combo->setObjectName(QStringLiteral("cmb") + StandardAccountKey(entry.account));
+        combo->fill(LedgerAccounts(connection, QString::fromLatin1(entry.kind), QString::fromLatin1(entry.type)),
+                    settings.account(entry.account));
+        forms[entry.page]->addRow(QString::fromUtf8(entry.label), combo);
+        combos.insert(entry.account, combo);
     }
     // The debtors account carries every invoice: it changes only while there
     // are none and the old account holds nothing.

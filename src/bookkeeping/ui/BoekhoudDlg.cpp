@@ -1,5 +1,6 @@
 #include "BoekhoudDlg.h"
 
+#include "core/HelpFiles.h"
 #include "AccountCombo.h"
 
 #include "bookkeeping/DmBoekhouding.h"
@@ -46,7 +47,7 @@ TBoekhoudDlg::TBoekhoudDlg(TdmBoekhouding &data, QWidget *parent)
     , data(data)
 {
     setObjectName(QStringLiteral("BoekhoudDlg"));
-    setProperty("helpContext", 875);
+    setProperty("helpContext", HelpContext::LedgerAccounts);
     data.LeesBoekhoudInstellingen();
     vatOn = data.Settings().vatOn;
     if (!data.Grootboek.isOpen() && !data.Grootboek.open())
