@@ -1,6 +1,7 @@
 // quorix-cli: the command-line front end for what a club scripts or
 // schedules. Every command prints its errors on standard error and exits
 // with status 0 on success.
+#include "export/ExportCommandLine.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
 #include "shared/DatabaseCreator.h"
@@ -196,6 +197,10 @@ const QList<CliCommand> &commands()
         {"restore", "zet een backup terug als de database", restore},
         {"demo", "vul een lege database met een voorbeeldvereniging (--members N, --seed S)",
          [](const QStringList &arguments) { return RunDemoCommand(arguments, iniPathOption); }},
+        {"export", "exporteer leden met de velden van een lijstdefinitie (csv, xml, txt, dbf)",
+         [](const QStringList &arguments) { return RunExportCommand(arguments, iniPathOption); }},
+        {"changes", "schrijf of lees het bestand met gewijzigde records (write MAP | read BESTAND [--apply])",
+         [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
     };
     return list;
 }

@@ -1,4 +1,5 @@
 #include "core/ui/Startup.h"
+#include "export/ui/ExportCommands.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
 #include "members/ui/MemberCommands.h"
@@ -26,5 +27,6 @@ int main(int argc, char *argv[])
     options.iniPath = parser.value(ini);
     options.unattended = parser.isSet(unattended);
     options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); }};
-    return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands});
+    return RunProgram(
+        options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands, WireExportCommands});
 }

@@ -30,7 +30,7 @@ TfrmBeheerGewijzigdeRecords::TfrmBeheerGewijzigdeRecords(TdmLeden &data, QWidget
         makeButton(QStringLiteral("Bestand met gewijzigde records aanmaken"), QStringLiteral("btnAanmaken"), this);
     btnInlezen = makeButton(QStringLiteral("Inlezen van een bestand met gewijzigde records"),
                             QStringLiteral("btnInlezen"), this);
-    // Writing and reading the changes file come with the exports.
+    // Writing and reading the changes file live with the exports (setFileCommands).
     btnAanmaken->setEnabled(false);
     btnInlezen->setEnabled(false);
     btnAfgehandeld = makeButton(QStringLiteral("Alle wijzigingen als afgehandeld beschouwen"),
@@ -52,4 +52,12 @@ void TfrmBeheerGewijzigdeRecords::markAllHandled()
         return;
     if (ExecuteProcValues(QStringLiteral("SP_LEDEN_GEWIJZIGD_AFGEHANDELD"), {}))
         data.RefreshMemberDatasets();
+}
+
+void TfrmBeheerGewijzigdeRecords::setFileCommands(const std::function<void()> &write, const std::function<void()> &read)
+{
+    connect(btnAanmaken, &QPushButton::clicked, this, write);
+    connect(btnInlezen, &QPushButton::clicked, this, read);
+    btnAanmaken->setEnabled(bool(write));
+    btnInlezen->setEnabled(bool(read));
 }
