@@ -185,10 +185,11 @@ void raiseRecordIdGenerator(Connection &connection, qint64 highest)
     const qint64 current = query.value(0).toLongLong();
     if (highest <= current)
         return;
+    // The step is a number of our own making, not text from the file.
     QSqlQuery raise = connection.query();
-    raise.prepare(QStringLiteral("SELECT GEN_ID(GEN_RECORD_ID, CAST(? AS BIGINT)) FROM RDB$DATABASE"));
-    raise.addBindValue(highest - current);
-    raise.exec();
+    // The generator moves when the row is fetched.
+    if (raise.exec(QStringLiteral("SELECT GEN_ID(GEN_RECORD_ID, %1) FROM RDB$DATABASE").arg(highest - current)))
+        raise.next();
 }
 
 } // namespace

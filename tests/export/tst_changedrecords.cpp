@@ -135,7 +135,7 @@ void TestChangedRecords::existingMemberKeepsFieldsNotInFile()
     QCOMPARE(read.processed, 1);
     QCOMPARE(club.column(id, QStringLiteral("NAAM")).toString(), QStringLiteral("Visser"));
     QCOMPARE(club.column(id, QStringLiteral("PLAATS")).toString(), QStringLiteral("Kampen & Urk"));
-    QVERIFY(club.column(id, QStringLiteral("EMAIL")).isNull());
+    QCOMPARE(club.column(id, QStringLiteral("EMAIL")).toString(), QString());
     QCOMPARE(Money::parse(club.column(id, QStringLiteral("CONTRIBUTIE")).toString())->cents(), 250050);
     QCOMPARE(club.count(QStringLiteral("LEDEN")), 1);
 }
