@@ -92,9 +92,11 @@ int RunExportCommand(const QStringList &arguments, const QString &iniPath)
     parser.setApplicationDescription(QStringLiteral(
         "Exporteert de leden met de velden van een lijstdefinitie naar een CSV-, XML-, tekst- of DBF-bestand. "
         "Het bestand verschijnt pas als alles geschreven is."));
-    const QCommandLineOption definition(QStringLiteral("definition"),
-                                        QStringLiteral("De lijstdefinitie waarvan de velden worden geexporteerd."),
-                                        QStringLiteral("naam"));
+    const QCommandLineOption definition(
+        QStringLiteral("definition"),
+        QStringLiteral("De lijstdefinitie waarvan de velden worden geexporteerd (zonder: alle "
+                       "zichtbare ledenvelden)."),
+        QStringLiteral("naam"));
     const QCommandLineOption format(QStringLiteral("format"), QStringLiteral("csv, xml, txt of dbf."),
                                     QStringLiteral("formaat"));
     const QCommandLineOption output(QStringLiteral("output"), QStringLiteral("Het bestand dat wordt gemaakt."),
@@ -105,9 +107,8 @@ int RunExportCommand(const QStringList &arguments, const QString &iniPath)
     if (const int status = parse(parser, QStringLiteral("export"), arguments))
         return status < 0 ? 0 : status;
     const std::optional<ExportFormat> chosen = ExportFormatByName(parser.value(format));
-    if (!chosen || !parser.isSet(definition) || parser.value(output).trimmed().isEmpty() ||
-        !parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("gebruik: quorix-cli export --definition NAAM --format csv|xml|txt|dbf "
+    if (!chosen || parser.value(output).trimmed().isEmpty() || !parser.positionalArguments().isEmpty()) {
+        printError(QStringLiteral("gebruik: quorix-cli export [--definition NAAM] --format csv|xml|txt|dbf "
                                   "--output BESTAND [--selection NAAM-OF-NUMMER]"));
         return 2;
     }

@@ -15,7 +15,10 @@ const QHash<char32_t, QString> &plainForms()
         {U'\u0153', QStringLiteral("oe")},  {U'\u00C6', QStringLiteral("AE")}, {U'\u00E6', QStringLiteral("ae")},
         {U'\u00D8', QStringLiteral("O")},   {U'\u00F8', QStringLiteral("o")},  {U'\u0141', QStringLiteral("L")},
         {U'\u0142', QStringLiteral("l")},   {U'\u00DF', QStringLiteral("ss")}, {U'\u0132', QStringLiteral("IJ")},
-        {U'\u0133', QStringLiteral("ij")},  {U'\u2022', QStringLiteral("*")},  {U'\u00B4', QStringLiteral("'")},
+        {U'\u0133', QStringLiteral("ij")},  {U'\u0131', QStringLiteral("i")},  {U'\u0111', QStringLiteral("d")},
+        {U'\u0110', QStringLiteral("D")},   {U'\u0127', QStringLiteral("h")},  {U'\u0126', QStringLiteral("H")},
+        {U'\u00FE', QStringLiteral("th")},  {U'\u00DE', QStringLiteral("Th")}, {U'\u00F0', QStringLiteral("d")},
+        {U'\u2022', QStringLiteral("*")},   {U'\u00B4', QStringLiteral("'")},
     };
     return forms;
 }

@@ -8,6 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -35,6 +38,7 @@ private slots:
     void unreadableFileIsRefused();
     void missingFolderWritesNothing();
     void memberExportWithDefinitionAndSelection();
+    void commandLine();
 };
 
 void TestChangedRecords::roundTripIntoAnotherClub()
@@ -216,6 +220,71 @@ void TestChangedRecords::memberExportWithDefinitionAndSelection()
     result = ExportMembers(club.data, options);
     QVERIFY(!result.ok());
     QVERIFY(result.error.contains(QStringLiteral("BESTAAT NIET")));
+}
+
+namespace {
+
+struct CliRun
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+CliRun runCli(const QString &iniPath, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + QStringLiteral("/quorix-cli"),
+                  QStringList{QStringLiteral("--ini"), iniPath} + arguments);
+    process.waitForFinished(120000);
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+} // namespace
+
+void TestChangedRecords::commandLine()
+{
+    QTemporaryDir folder;
+    const QString iniPath = folder.filePath(QStringLiteral("Quorix.ini"));
+    const QString database = TestDatabase::copyTemplateTo(folder.filePath(QStringLiteral("club.fdb")));
+    const QString copy = TestDatabase::copyTemplateTo(folder.filePath(QStringLiteral("kopie.fdb")));
+    QCOMPARE(runCli(iniPath, {"demo", "--members", "30", "--database", database}).exitCode, 0);
+
+    for (const QString format : {"csv", "xml", "txt", "dbf"}) {
+        const QString output = folder.filePath(QStringLiteral("leden.") + format);
+        const CliRun run = runCli(iniPath, {"export", "--format", format, "--output", output, "--database", database});
+        QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
+        QVERIFY(run.output.contains(QStringLiteral("Aantal verwerkte records:")));
+        QVERIFY(QFile::exists(output));
+    }
+    QVERIFY(WellFormedForXmllint(folder.filePath(QStringLiteral("leden.xml"))));
+    const QJsonObject table = ReadDbfWithPython(folder.filePath(QStringLiteral("leden.dbf"))).object();
+    QVERIFY(!table[QStringLiteral("rows")].toArray().isEmpty());
+
+    const CliRun unknown = runCli(iniPath, {"export", "--definition", "GEEN", "--format", "csv", "--output",
+                                            folder.filePath(QStringLiteral("x.csv")), "--database", database});
+    QCOMPARE(unknown.exitCode, 1);
+    QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("x.csv"))));
+    QCOMPARE(runCli(iniPath, {"export", "--format", "pdf", "--output", "x"}).exitCode, 2);
+
+    const QString changes = folder.filePath(QStringLiteral("wijzigingen.xml"));
+    const CliRun written = runCli(iniPath, {"changes", "write", changes, "--all", "--database", database});
+    QVERIFY2(written.exitCode == 0, qPrintable(written.errors));
+    const CliRun shown = runCli(iniPath, {"changes", "read", changes, "--database", copy});
+    QCOMPARE(shown.exitCode, 0);
+    QVERIFY(shown.output.contains(QStringLiteral("RECORD_ID=")));
+    const CliRun applied = runCli(iniPath, {"changes", "read", changes, "--apply", "--database", copy});
+    QVERIFY2(applied.exitCode == 0, qPrintable(applied.output + applied.errors));
+    const int expected = XPathWithXmllint(changes, QStringLiteral("count(/LEDEN/LEDENREGEL)")).toInt();
+    QVERIFY(expected > 0);
+    QVERIFY2(applied.output.contains(QStringLiteral("Aantal verwerkte records: %1").arg(expected)),
+             qPrintable(applied.output));
 }
 
 QTEST_MAIN(TestChangedRecords)

@@ -30,7 +30,7 @@ FieldInfo makeField(const QString &name, FieldType type, int size, int scale = 0
 
 const QString awkwardName = QStringLiteral("Jansen; \"de\" & <Zoon>");
 const QString memoText = QStringLiteral("regel 1\r\nregel 2 \u00e9");
-const QString foreignName = QStringLiteral("\u015Ctrau\u00DF \u20AC");
+const QString foreignName = QStringLiteral("\u015Ctrau\u00DF \u20AC Y\u0131ld\u0131z");
 
 // Stops the run after a number of rows.
 class CancellingProgress : public SilentProgress
@@ -187,7 +187,7 @@ void TestExportWriter::csvReadByPython()
     QCOMPARE(rows[1].toArray().size(), 9);
     QCOMPARE(rows[1][4].toString(), QString());
     // Not in the ANSI code page: written as the plain letter.
-    QCOMPARE(rows[2][1].toString(), QStringLiteral("Strau\u00DF \u20AC"));
+    QCOMPARE(rows[2][1].toString(), QStringLiteral("Strau\u00DF \u20AC Yildiz"));
     QCOMPARE(rows[2][8].toString(), QStringLiteral("-1234,125"));
 
     QFile file(options.fileName);
@@ -314,8 +314,8 @@ void TestExportWriter::dbfReadByDbfread()
     QVERIFY(rows[1][4].isNull());
     QVERIFY(rows[1][6].isNull());
     QCOMPARE(rows[1][1].toString(), QStringLiteral("M\u00fcller\x01"));
-    // Code page 850 has no euro sign.
-    QCOMPARE(rows[2][1].toString(), QStringLiteral("Strau\u00DF EUR"));
+    // Code page 850 has no euro sign, but a dotless i.
+    QCOMPARE(rows[2][1].toString(), QStringLiteral("Strau\u00DF EUR Y\u0131ld\u0131z"));
     QCOMPARE(rows[2][8].toDouble(), -1234.125);
     QCOMPARE(rows[2][4].toDouble(), -0.5);
 }
