@@ -1,6 +1,6 @@
 #include "CommandManager.h"
 
-#include "SysVars.h"
+#include "QrxSysteemVar.h"
 #include "shared/IniSettings.h"
 #include "shared/Prompter.h"
 
@@ -96,7 +96,7 @@ void CommandManager::run(const CommandInfo &info)
         // Nothing may escape into the event loop; the user sees what failed.
         Prompter::current().plain(QString::fromLocal8Bit(error.what()));
     }
-    UpdateStates();
+    updateStates();
     emit commandFinished(info.name);
 }
 
@@ -135,29 +135,29 @@ void CommandManager::applyState(const CommandInfo &info, QAction *action)
     action->setVisible(isVisible(info));
 }
 
-void CommandManager::UpdateStates()
+void CommandManager::updateStates()
 {
     loadSwitchesOnce();
     for (const CommandInfo &info : CommandTable())
         applyState(info, actions.value(info.name));
 }
 
-void CommandManager::SetSuspended(const QSet<QString> &names)
+void CommandManager::setSuspended(const QSet<QString> &names)
 {
     suspended = names;
-    UpdateStates();
+    updateStates();
 }
 
 void CommandManager::UpdateBookkeepingVisibility()
 {
     loadSwitchesOnce();
     readBookkeepingSwitches();
-    UpdateStates();
+    updateStates();
 }
 
 void CommandManager::UpdateFederationVisibility()
 {
     loadSwitchesOnce();
     readFederationSwitch();
-    UpdateStates();
+    updateStates();
 }

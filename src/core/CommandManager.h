@@ -47,10 +47,10 @@ public:
 
     // Enabled and visible state of every command from the rights and the
     // switches; the switches are read the first time only.
-    void UpdateStates();
+    void updateStates();
     // Commands switched off whatever their rights say, until set again
     // (an empty set switches none off); the states are applied at once.
-    void SetSuspended(const QSet<QString> &names);
+    void setSuspended(const QSet<QString> &names);
     // Reads "Basis"/"Boekhouding" and "Basis"/"BTW" again and applies them.
     void UpdateBookkeepingVisibility();
     // Reads [Bond] Kolibri again and applies it.

@@ -1,6 +1,6 @@
 #include "DatasetStack.h"
 
-#include "SysVars.h"
+#include "QrxSysteemVar.h"
 #include "data/ClientDataset.h"
 #include "shared/Messages.h"
 

@@ -152,7 +152,7 @@ int TdmToegang::LoginUser(const QString &name, const QString &password)
     if (result < 0)
         LogFailedLogin(name);
     else
-        currentUser = std::make_unique<tuser>(name);
+        currentUser = std::make_unique<TUser>(name);
     rights.clear();
     return result;
 }

@@ -11,10 +11,10 @@ class TdmSysteem;
 
 // The logged-in user: the name as typed at login, or "beheerder" when user
 // administration is not in use.
-class tuser
+class TUser
 {
 public:
-    explicit tuser(const QString &name)
+    explicit TUser(const QString &name)
         : userName(name)
     {}
     QString name() const { return userName; }
@@ -88,7 +88,7 @@ public:
     // the next questions read the rights again.
     void RefreshRights();
 
-    const tuser *CurrentUser() const { return currentUser.get(); }
+    const TUser *CurrentUser() const { return currentUser.get(); }
 
     Connection dbLedenToegang;
 
@@ -98,7 +98,7 @@ private:
 
     TdmSysteem &systeem;
     bool administrationOff = false;
-    std::unique_ptr<tuser> currentUser;
+    std::unique_ptr<TUser> currentUser;
     QHash<QString, bool> rights;
 };
 

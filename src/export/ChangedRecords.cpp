@@ -2,7 +2,7 @@
 
 #include "ExportDataset.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "data/ClientDataset.h"
 #include "members/DmLeden.h"
 #include "selections/ApplySelection.h"

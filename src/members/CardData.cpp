@@ -2,7 +2,7 @@
 
 #include "DmLeden.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/Procedures.h"
@@ -52,9 +52,9 @@ QList<QStringList> ReadPaymentPeriods()
 {
     QList<QStringList> periods;
     for (int period = 1; period <= 4; ++period)
-        periods.append({SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::Letter, period),
-                        SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::Name, period),
-                        SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::InvoicesPerYear, period)});
+        periods.append({SysVars().PeriodSetting(TQrxSysteemVar::PeriodKind::Letter, period),
+                        SysVars().PeriodSetting(TQrxSysteemVar::PeriodKind::Name, period),
+                        SysVars().PeriodSetting(TQrxSysteemVar::PeriodKind::InvoicesPerYear, period)});
     return periods;
 }
 

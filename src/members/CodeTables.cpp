@@ -1,6 +1,6 @@
 #include "CodeTables.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "data/ClientDataset.h"
 #include "shared/Messages.h"
 #include "shared/NumberRules.h"
@@ -276,7 +276,7 @@ const QString standardCategory = QStringLiteral("Standaardwaarden");
 
 StandardValues ReadStandardValues()
 {
-    const tqrxsysteemvar &vars = SysVars();
+    const TQrxSysteemVar &vars = SysVars();
     return {vars.GetString(standardCategory, QStringLiteral("betaalwijze"), QStringLiteral("A")),
             vars.GetString(standardCategory, QStringLiteral("betaalperiode"), QStringLiteral("J")),
             vars.GetString(standardCategory, QStringLiteral("bedragcode"), QString()),
@@ -285,7 +285,7 @@ StandardValues ReadStandardValues()
 
 bool WriteStandardValues(const StandardValues &values)
 {
-    tqrxsysteemvar &vars = SysVars();
+    TQrxSysteemVar &vars = SysVars();
     return vars.SetString(standardCategory, QStringLiteral("betaalwijze"), values.betaalwijze) &&
            vars.SetString(standardCategory, QStringLiteral("betaalperiode"), values.betaalperiode) &&
            vars.SetString(standardCategory, QStringLiteral("bedragcode"), values.bedragcode.trimmed()) &&

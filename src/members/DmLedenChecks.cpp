@@ -6,7 +6,7 @@
 #include "MemberWriter.h"
 #include "PostcodeTable.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/AccountRules.h"
 #include "shared/DateRules.h"
 #include "shared/MemberRules.h"

@@ -6,7 +6,7 @@
 #include "MemberRecordRules.h"
 #include "MemberWriter.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
@@ -17,9 +17,9 @@
 
 namespace {
 
-tadresdata addressOf(const MemberRow &row)
+TAdresData addressOf(const MemberRow &row)
 {
-    tadresdata address;
+    TAdresData address;
     address.straat = row.text(Lid::STRAAT);
     address.huisnummer = row[Lid::HUISNUMMER];
     address.toevoeging = row.text(Lid::TOEVOEGING);
@@ -180,8 +180,8 @@ bool TdmLeden::writeHousehold(SaveState &state)
 // The co-residents take the new address, or the old household is put right.
 bool TdmLeden::followAddressChange(SaveState &state, QList<ResidentFlags> &flags, QString &error)
 {
-    const tadresdata now = addressOf(state.row);
-    const tadresdata old = addressOf(state.old);
+    const TAdresData now = addressOf(state.row);
+    const TAdresData old = addressOf(state.old);
     const int history = BoolToDb(historyMode);
     switch (state.addressAction) {
     case AddressChangeAction::None:
@@ -219,8 +219,8 @@ bool TdmLeden::chooseMainResidents(SaveState &state, QList<ResidentFlags> &flags
 {
     if (!state.options.determineMainResident)
         return true;
-    const tadresdata now = addressOf(state.row);
-    const tadresdata old = addressOf(state.old);
+    const TAdresData now = addressOf(state.row);
+    const TAdresData old = addressOf(state.old);
     if (!::DetermineMainResident(connection(), now.postcode, now.huisnummer.toString(), now.toevoeging,
                                  int(state.row.number(Lid::HISTORIE)), &flags, &error))
         return false;
@@ -322,7 +322,7 @@ bool TdmLeden::deleteMember(ClientDataset &members)
     const int statementsBefore = MemberStatementCount();
     FieldDefinitions();
     const MemberRow row = rowOf(members, false);
-    const tadresdata address = addressOf(row);
+    const TAdresData address = addressOf(row);
     pendingRows.clear();
     Transaction transaction(connection());
     MemberWriter writer(connection(), definitions);

@@ -1,9 +1,9 @@
 #include "FindOrders.h"
 
 #include "DmLeden.h"
-#include "MemberOrderTable.h"
+#include "IndexSpecs.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "data/ClientDataset.h"
 #include "shared/MemberRules.h"
 

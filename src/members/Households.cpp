@@ -95,7 +95,7 @@ bool SetHouseholdFlags(Connection &connection, const QString &postcode, const QS
     return true;
 }
 
-bool CopyAddressToResidents(Connection &connection, const QList<qint64> &recordIds, const tadresdata &address,
+bool CopyAddressToResidents(Connection &connection, const QList<qint64> &recordIds, const TAdresData &address,
                             QString *error)
 {
     if (recordIds.isEmpty())
@@ -120,7 +120,7 @@ bool CopyAddressToResidents(Connection &connection, const QList<qint64> &recordI
     return true;
 }
 
-AddressChangeAction DecideAddressChange(const tadresdata &old, const tadresdata &now, bool coResident)
+AddressChangeAction DecideAddressChange(const TAdresData &old, const TAdresData &now, bool coResident)
 {
     if (!coResident || SameAddress(old, now, AddressComparison::WholeAddress))
         return AddressChangeAction::None;

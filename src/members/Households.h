@@ -51,7 +51,7 @@ bool SetHouseholdFlags(Connection &connection, const QString &postcode, const QS
                        QList<ResidentFlags> *flags, QString *error);
 
 // Gives the members the address; their change code becomes -1 (changed).
-bool CopyAddressToResidents(Connection &connection, const QList<qint64> &recordIds, const tadresdata &address,
+bool CopyAddressToResidents(Connection &connection, const QList<qint64> &recordIds, const TAdresData &address,
                             QString *error);
 
 // What to do with the other residents when a member's address changed.
@@ -63,7 +63,7 @@ enum class AddressChangeAction {
 };
 
 // Decides, asking the user when the postcode, number or telephone changed.
-AddressChangeAction DecideAddressChange(const tadresdata &old, const tadresdata &now, bool coResident);
+AddressChangeAction DecideAddressChange(const TAdresData &old, const TAdresData &now, bool coResident);
 
 inline const QString AddressChangeQuestion =
     QStringLiteral("De postcode-huisnr-combinatie of het telefoonnr is gewijzigd. Moet dat ook bij de medebewoners "

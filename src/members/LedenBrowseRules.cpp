@@ -4,7 +4,7 @@
 #include "MemberRecordRules.h"
 #include "PostcodeTable.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/AccountRules.h"
 #include "shared/MemberRules.h"
 #include "shared/Prompter.h"

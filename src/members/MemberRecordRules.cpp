@@ -99,7 +99,7 @@ QString RemoveSelectionBlock(const QString &text)
     return text.left(begin) + text.mid(end + SelectionBlockEnd.size());
 }
 
-bool SameAddress(const tadresdata &a, const tadresdata &b, AddressComparison mode)
+bool SameAddress(const TAdresData &a, const TAdresData &b, AddressComparison mode)
 {
     const bool sameNumber = a.huisnummer.toString() == b.huisnummer.toString();
     if (mode == AddressComparison::HouseholdKey)

@@ -61,7 +61,7 @@ inline const QString SelectionBlockEnd = QStringLiteral(" /* Einde selectie blok
 QString RemoveSelectionBlock(const QString &text);
 
 // The address a member had when editing began.
-struct tadresdata
+struct TAdresData
 {
     QString straat;
     QVariant huisnummer;
@@ -76,4 +76,4 @@ enum class AddressComparison {
     WholeAddress = 0, // street, number, addition, postcode, place and telephone, case counts
     HouseholdKey = 1, // number, addition (without regard to case), postcode and telephone
 };
-bool SameAddress(const tadresdata &a, const tadresdata &b, AddressComparison mode);
+bool SameAddress(const TAdresData &a, const TAdresData &b, AddressComparison mode);

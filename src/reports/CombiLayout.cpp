@@ -1,7 +1,7 @@
 #include "CombiLayout.h"
 
 #include "LabelGeometry.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 
 #include <algorithm>
 
@@ -92,7 +92,7 @@ CombiLayout LoadCombiLayout(CombiKind kind)
 {
     const CombiLayout defaults = DefaultCombiLayout(kind);
     const QString prefix = CombiPrefix(kind);
-    tqrxsysteemvar &settings = SysVars();
+    TQrxSysteemVar &settings = SysVars();
     const auto number = [&](const char *name, int defaultValue) {
         return HundredthsFromCentimetres(
             settings.ReadLayoutNumber(prefix + QLatin1String(name), centimetres(defaultValue)));
@@ -117,7 +117,7 @@ CombiLayout LoadCombiLayout(CombiKind kind)
 bool SaveCombiLayout(CombiKind kind, const CombiLayout &layout)
 {
     const QString prefix = CombiPrefix(kind);
-    tqrxsysteemvar &settings = SysVars();
+    TQrxSysteemVar &settings = SysVars();
     const auto number = [&](const char *name, int value) {
         return settings.WriteLayoutNumber(prefix + QLatin1String(name), centimetres(value));
     };

@@ -179,14 +179,14 @@ void TdmReport::prepareSysLijst()
     rows.setBeforeDelete([this](ClientDataset &dataset) { return deleteSysLine(dataset); });
 }
 
-ClientDataset &TdmReport::definitionRows(DefinitionKind kind)
+ClientDataset &TdmReport::DefinitionRows(DefinitionKind kind)
 {
     return kind == DefinitionKind::List ? Lijsten : Etiketten;
 }
 
 bool TdmReport::OpenDefinition(DefinitionKind kind, const QString &name)
 {
-    ClientDataset &rows = definitionRows(kind);
+    ClientDataset &rows = DefinitionRows(kind);
     rows.close();
     const QString order = kind == DefinitionKind::List ? QStringLiteral("VOLGNR") : QStringLiteral("REGEL, VOLGNR");
     rows.setQuery(QStringLiteral("select %1 from %2 where REPORT = ? order by %3")

@@ -38,7 +38,7 @@ public:
     ClientDataset Report;
     ClientDataset Gewyzigd;
 
-    ClientDataset &definitionRows(DefinitionKind kind);
+    ClientDataset &DefinitionRows(DefinitionKind kind);
 
     // Opens the dataset of the kind on the rows of one definition.
     bool OpenDefinition(DefinitionKind kind, const QString &name);

@@ -1,6 +1,6 @@
 #include "SelectionValues.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "members/CodeTables.h"
 #include "members/MemberRecordRules.h"
 #include "shared/AccountRules.h"

@@ -2,7 +2,7 @@
 #include "TestDatabase.h"
 
 #include "core/DmSysteem.h"
-#include "core/ui/AppInstellingenDlg.h"
+#include "core/ui/AppInstellingen.h"
 #include "data/DatasetTableModel.h"
 #include "shared/Procedures.h"
 

@@ -2,7 +2,7 @@
 #include "TestDatabase.h"
 
 #include "core/DatasetStack.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetHelpers.h"
 #include "shared/DatabaseCreator.h"

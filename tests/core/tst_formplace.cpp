@@ -42,7 +42,7 @@ OpenedWindow openWindow(bool inMdiArea, bool remember)
 {
     auto *window = new QWidget;
     window->setObjectName(section);
-    auto *place = new tformplace(window);
+    auto *place = new TFormPlace(window);
     place->setRemember(remember);
     if (!inMdiArea) {
         window->setAttribute(Qt::WA_DeleteOnClose);

@@ -11,7 +11,7 @@
 #include "core/HelpFiles.h"
 #include "core/MenuBars.h"
 #include "core/PluginFiles.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/UserAccounts.h"
 #include "core/WindowLayout.h"
 #include "core/ui/GebruikersDlg.h"

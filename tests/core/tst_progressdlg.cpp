@@ -21,7 +21,7 @@ private slots:
 
 void TestProgressDlg::countsAndPercentages()
 {
-    tprogressdlg dialog;
+    TProgressDlg dialog;
     dialog.Start("Contributie berekenen", false, 4, true);
     dialog.Step();
     QCOMPARE(dialog.counterLabel()->text(), QString("(1/4)"));
@@ -42,7 +42,7 @@ void TestProgressDlg::countsAndPercentages()
 
 void TestProgressDlg::emptyTotalDoesNotFail()
 {
-    tprogressdlg dialog;
+    TProgressDlg dialog;
     dialog.Start("Leeg", false, 0, true);
     dialog.Step();
     QCOMPARE(dialog.overallBar()->value(), 0);
@@ -64,7 +64,7 @@ void TestProgressDlg::cancelAsksFirst()
     QFETCH(bool, cancelled);
     ScriptedPrompter prompter;
     prompter.answer(PromptAnswer(answer));
-    tprogressdlg dialog;
+    TProgressDlg dialog;
     dialog.Start("Incassobestand", true, 10, true);
     QVERIFY(dialog.cancelButton()->isVisible());
     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
@@ -77,7 +77,7 @@ void TestProgressDlg::ownerIsDisabledWhileRunning()
 {
     QWidget mainWindow;
     mainWindow.show();
-    tprogressdlg dialog(&mainWindow);
+    TProgressDlg dialog(&mainWindow);
     dialog.Start("Backup", false, 1, true);
     QVERIFY(!mainWindow.isEnabled());
     QVERIFY(dialog.isEnabled());

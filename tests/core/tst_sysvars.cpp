@@ -1,7 +1,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/DatabaseCreator.h"
 #include "shared/IniSettings.h"
 #include "shared/Procedures.h"
@@ -150,10 +150,10 @@ void TestSysVars::readFailureIsDistinguishedFromMissing()
 void TestSysVars::periodSettings()
 {
     TestDatabase db;
-    QCOMPARE(SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::Letter, 3), QString("K"));
-    QCOMPARE(SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::Name, 2, "  "), QString("Half jaar"));
-    QCOMPARE(SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::InvoicesPerYear, 4), QString("12"));
-    QCOMPARE(SysVars().PeriodSetting(tqrxsysteemvar::PeriodKind::Letter, 3, "Q"), QString("Q"));
+    QCOMPARE(SysVars().PeriodSetting(TQrxSysteemVar::PeriodKind::Letter, 3), QString("K"));
+    QCOMPARE(SysVars().PeriodSetting(TQrxSysteemVar::PeriodKind::Name, 2, "  "), QString("Half jaar"));
+    QCOMPARE(SysVars().PeriodSetting(TQrxSysteemVar::PeriodKind::InvoicesPerYear, 4), QString("12"));
+    QCOMPARE(SysVars().PeriodSetting(TQrxSysteemVar::PeriodKind::Letter, 3, "Q"), QString("Q"));
     QCOMPARE(SysVars().GetString("Diversen", "Periodeletter3", QString()), QString("Q"));
     QCOMPARE(SysVars().ValidPeriodLetters(), QString("JHQM"));
 }
@@ -162,12 +162,12 @@ void TestSysVars::clubData()
 {
     TestDatabase db;
     Ini().vereniging.verenigingsNaam = "V.V. De Spartaan";
-    QVERIFY(SysVars().SetClubData(tqrxsysteemvar::ClubItem::Name, "Oude naam"));
-    QVERIFY(SysVars().SetClubData(tqrxsysteemvar::ClubItem::CollectionAccount, "0123456789"));
+    QVERIFY(SysVars().SetClubData(TQrxSysteemVar::ClubItem::Name, "Oude naam"));
+    QVERIFY(SysVars().SetClubData(TQrxSysteemVar::ClubItem::CollectionAccount, "0123456789"));
     // Name and place always come from the INI file, though the store has them too.
-    QCOMPARE(SysVars().GetClubData(tqrxsysteemvar::ClubItem::Name), QString("V.V. De Spartaan"));
+    QCOMPARE(SysVars().GetClubData(TQrxSysteemVar::ClubItem::Name), QString("V.V. De Spartaan"));
     QCOMPARE(SysVars().GetString("Licentie", "Naam", QString()), QString("Oude naam"));
-    QCOMPARE(SysVars().GetClubData(tqrxsysteemvar::ClubItem::CollectionAccount), QString("0123456789"));
+    QCOMPARE(SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount), QString("0123456789"));
     QCOMPARE(QueryValue(db.connection(), "select WAARDE from INSTELLINGEN where VELD = 'REKNRLIC'").toString(),
              QString("0123456789"));
     Ini() = IniSettings();

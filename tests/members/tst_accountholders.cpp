@@ -1,4 +1,4 @@
-#include "../core/DialogDriver.h"
+#include "DialogDriver.h"
 #include "MemberFixture.h"
 
 #include "members/ui/AccountHolderPages.h"

@@ -1,5 +1,5 @@
 #include "data/ClientDataset.h"
-#include "data/ui/CodeComboBox.h"
+#include "data/ui/DBCodeComboBox.h"
 
 #include <QApplication>
 #include <QClipboard>

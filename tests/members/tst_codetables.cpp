@@ -1,6 +1,6 @@
 #include "MemberFixture.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "members/CodeTables.h"
 #include "members/PostcodeTable.h"
 #include "members/ui/GroepenDlg.h"

@@ -1,6 +1,6 @@
 #include "MemberFixture.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/DateRules.h"
 #include "shared/Money.h"
 

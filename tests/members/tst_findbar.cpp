@@ -1,9 +1,9 @@
 #include "MemberFixture.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "members/FindOrders.h"
-#include "members/MemberOrderTable.h"
-#include "members/ui/FindFrame.h"
+#include "members/IndexSpecs.h"
+#include "members/ui/FraFind.h"
 #include "members/ui/KiesVolgordeDlg.h"
 #include "shared/DateRules.h"
 #include "shared/MemberRules.h"

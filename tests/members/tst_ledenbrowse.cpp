@@ -1,13 +1,13 @@
 #include "MemberFixture.h"
 
 #include "core/CommandManager.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/ui/MainForm.h"
 #include "data/DatasetTableModel.h"
 #include "members/DemoClub.h"
 #include "members/LedenBrowseRules.h"
-#include "members/MemberOrderTable.h"
-#include "members/ui/FindFrame.h"
+#include "members/IndexSpecs.h"
+#include "members/ui/FraFind.h"
 #include "members/ui/LedenBrowse.h"
 #include "members/ui/MemberCommands.h"
 #include "shared/DateRules.h"
@@ -309,7 +309,7 @@ void TestLedenBrowse::editedRowIsSavedToTheDatabase()
     TLedenBrowse list(club.data);
     showList(list);
     QVERIFY(members.locate("RECORD_ID", {ids[0]}));
-    list.SetEditMode(true);
+    list.setEditMode(true);
     QVERIFY(list.isEditMode());
 
     // Down saves the row, then moves on.
@@ -332,7 +332,7 @@ void TestLedenBrowse::editedRowIsSavedToTheDatabase()
 
     // Switching edit mode off saves what is being typed.
     QVERIFY(typeInto(list, "STRAAT", "kerkweg"));
-    list.SetEditMode(false);
+    list.setEditMode(false);
     QVERIFY(!list.isEditMode());
     QCOMPARE(club.column(ids[1], "STRAAT").toString(), QString("Kerkweg"));
     QCOMPARE(list.grid()->editTriggers(), QAbstractItemView::NoEditTriggers);
@@ -348,7 +348,7 @@ void TestLedenBrowse::refusedRowStaysInEdit()
     TLedenBrowse list(club.data);
     showList(list);
     QVERIFY(members.locate("RECORD_ID", {ids[0]}));
-    list.SetEditMode(true);
+    list.setEditMode(true);
 
     QLineEdit *editor = typeInto(list, "GESLACHT", "x");
     QVERIFY(editor);
@@ -363,9 +363,9 @@ void TestLedenBrowse::refusedRowStaysInEdit()
     QCOMPARE(members.position(), 0);
     list.grid()->setCurrentIndex(cellOf(list, "NAAM", 0));
     QCOMPARE(list.grid()->currentIndex(), cellOf(list, "GESLACHT", 0));
-    list.SetEditMode(false);
+    list.setEditMode(false);
     QVERIFY(list.isEditMode());
-    list.Next();
+    list.next();
     QCOMPARE(members.position(), 0);
     QCOMPARE(club.column(ids[0], "GESLACHT").toString(), QString("M"));
     QCOMPARE(club.prompter.texts().size(), 5);
@@ -408,7 +408,7 @@ void TestLedenBrowse::editableColumns()
     list.grid()->setCurrentIndex(cell);
     list.grid()->edit(cell);
     QVERIFY(!list.grid()->indexWidget(cell)); // edit mode is off
-    list.SetEditMode(true);
+    list.setEditMode(true);
     list.grid()->edit(cell);
     QCOMPARE(list.grid()->indexWidget(cell) != nullptr, editable);
     QCOMPARE(list.grid()->toolTip(), editable ? QString() : QString("Deze kolom kunt u niet wijzigen"));
@@ -432,7 +432,7 @@ void TestLedenBrowse::keys()
     QCOMPARE(club.count("LEDEN"), 3);
 
     // Down on the last row in edit mode saves and appends nothing.
-    list.SetEditMode(true);
+    list.setEditMode(true);
     QVERIFY(members.last());
     QLineEdit *editor = typeInto(list, "STRAAT", "slotlaan");
     QVERIFY(editor);
@@ -466,7 +466,7 @@ void TestLedenBrowse::closingWithAnUnsavedRow()
     TLedenBrowse list(club.data);
     showList(list);
     QVERIFY(members.locate("RECORD_ID", {ids[0]}));
-    list.SetEditMode(true);
+    list.setEditMode(true);
     QVERIFY(typeInto(list, "STRAAT", "Nieuwe straat"));
 
     club.prompter.answer(answer);
@@ -486,7 +486,7 @@ void TestLedenBrowse::commandsOpenAndSortTheList()
     CommandManager commands([](const QString &) { return true; });
     TMainForm mainForm(commands);
     WireMemberCommands(commands, mainForm);
-    commands.UpdateStates();
+    commands.updateStates();
     for (const char *name : {"CreateVensterLijst", "actOptieVolgordeNaam", "actOptieVolgordeLidnr",
                              "actOptieVolgordePostcode", "actOptieVolgordeEigen", "actVrijeVolgordeWijzigen"})
         QVERIFY2(commands.action(name)->isEnabled(), name);

@@ -1,8 +1,8 @@
-#include "../core/DialogDriver.h"
+#include "DialogDriver.h"
 #include "MemberFixture.h"
 
 #include "core/CommandManager.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/ui/MainForm.h"
 #include "data/ui/DBMultiSelect.h"
 #include "members/CardRules.h"
@@ -10,7 +10,7 @@
 #include "members/DemoClub.h"
 #include "members/FederationFieldControls.h"
 #include "members/Households.h"
-#include "members/ui/FindFrame.h"
+#include "members/ui/FraFind.h"
 #include "members/ui/FindMemberOrder.h"
 #include "members/ui/GroepenDlg.h"
 #include "members/ui/LedenBrowse.h"
@@ -1099,7 +1099,7 @@ void TestLedenScherm::demoClubDay()
     QCOMPARE(f.count(QStringLiteral("LEDEN"), QStringLiteral("POSTCODE = '9999 XX' AND HOOFDBEW IN (-1, -2, -3)")), 1);
 
     // Cancelling another member dates its cancellation.
-    card.Next();
+    card.next();
     const qint64 leaving = f.currentId();
     QVERIFY(leaving != id);
     QVERIFY(card.Opzeggen());

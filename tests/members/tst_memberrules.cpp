@@ -212,8 +212,8 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, whole);
         QFETCH(bool, household);
-        const tadresdata old{"Kerkstraat", 12, "a", "12-a", "1234 AB", "UTRECHT", "030-1234567"};
-        tadresdata now = old;
+        const TAdresData old{"Kerkstraat", 12, "a", "12-a", "1234 AB", "UTRECHT", "030-1234567"};
+        TAdresData now = old;
         if (change == "straat")
             now.straat = "Dorpsstraat";
         else if (change == "plaats")

@@ -1,7 +1,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "reports/ColumnChoices.h"
 #include "reports/CombiLayout.h"
 #include "reports/DmReport.h"

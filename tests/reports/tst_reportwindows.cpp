@@ -2,7 +2,7 @@
 #include "TestDatabase.h"
 
 #include "core/CommandManager.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/ui/MainForm.h"
 #include "reports/ui/CombiDlg.h"
 #include "reports/ui/InstColumns.h"

@@ -1,6 +1,6 @@
 #include "SelectionFixture.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "members/MemberQueries.h"
 #include "selections/ApplySelection.h"
 #include "data/MultiCodes.h"

@@ -2,7 +2,7 @@
 #include "SelectionFixture.h"
 
 #include "core/CommandManager.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/ui/MainForm.h"
 #include "data/ui/DBMultiSelect.h"
 #include "data/ui/SelectNew.h"

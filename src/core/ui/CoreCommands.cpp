@@ -1,6 +1,6 @@
 #include "CoreCommands.h"
 
-#include "AppInstellingenDlg.h"
+#include "AppInstellingen.h"
 #include "BackupDlg.h"
 #include "CommandDialog.h"
 #include "GebruikersDlg.h"

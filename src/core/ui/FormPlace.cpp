@@ -61,27 +61,27 @@ int savedNumber(const IniFile &file, const QString &section, const QString &key,
 
 } // namespace
 
-tformplace::tformplace(QWidget *window)
+TFormPlace::TFormPlace(QWidget *window)
     : QObject(window)
     , window(window)
 {
     window->installEventFilter(this);
     if (window->isVisible()) {
         restoreStarted = true;
-        QTimer::singleShot(restoreDelayMs, this, &tformplace::restore);
+        QTimer::singleShot(restoreDelayMs, this, &TFormPlace::restore);
     }
 }
 
-tformplace::~tformplace()
+TFormPlace::~TFormPlace()
 {
     save();
 }
 
-bool tformplace::eventFilter(QObject *watched, QEvent *event)
+bool TFormPlace::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window && event->type() == QEvent::Show && !restoreStarted) {
         restoreStarted = true;
-        QTimer::singleShot(restoreDelayMs, this, &tformplace::restore);
+        QTimer::singleShot(restoreDelayMs, this, &TFormPlace::restore);
     }
     if (placed && watched == placed) {
         const QEvent::Type type = event->type();
@@ -91,7 +91,7 @@ bool tformplace::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-void tformplace::restore()
+void TFormPlace::restore()
 {
     placed = placedWidget();
     section =
@@ -129,7 +129,7 @@ void tformplace::restore()
     state = placed->windowState();
 }
 
-void tformplace::notePlacement()
+void TFormPlace::notePlacement()
 {
     state = placed->windowState();
     if (!(state & sizeStates))
@@ -137,7 +137,7 @@ void tformplace::notePlacement()
     noted = true;
 }
 
-void tformplace::save() const
+void TFormPlace::save() const
 {
     if (!rememberPlacement || !noted)
         return;
@@ -155,7 +155,7 @@ void tformplace::save() const
         qWarning("%s", qPrintable(error));
 }
 
-QWidget *tformplace::placedWidget() const
+QWidget *TFormPlace::placedWidget() const
 {
     if (auto *subWindow = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
         return subWindow;

@@ -12,14 +12,14 @@ class QWidget;
 // directly afterwards. Shortly after the window is first shown the saved
 // placement is restored, and when the window is destroyed its placement is
 // saved. A window in an MDI area is placed within that area.
-class tformplace : public QObject
+class TFormPlace : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(bool remember READ remember WRITE setRemember)
 
 public:
-    explicit tformplace(QWidget *window);
-    ~tformplace() override;
+    explicit TFormPlace(QWidget *window);
+    ~TFormPlace() override;
 
     bool remember() const { return rememberPlacement; }
     void setRemember(bool remember) { rememberPlacement = remember; }

@@ -1,7 +1,7 @@
 #include "GebruikersDlg.h"
 
 #include "LoginPages.h"
-#include "UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 #include "core/DmGebruikers.h"
 #include "core/DmToegang.h"
 #include "core/UserAccounts.h"

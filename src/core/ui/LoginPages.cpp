@@ -1,6 +1,6 @@
 #include "LoginPages.h"
 
-#include "UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 #include "shared/Messages.h"
 
 #include <QFormLayout>

@@ -8,7 +8,7 @@
 #include "core/CommandManager.h"
 #include "core/Formats.h"
 #include "core/MenuBars.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/WindowLayout.h"
 #include "shared/Prompter.h"
 #include "shared/Version.h"
@@ -56,17 +56,17 @@ TMainForm::TMainForm(CommandManager &commands, QWidget *parent)
     area->setObjectName(QStringLiteral("ClientArea"));
     setCentralWidget(area);
     area->viewport()->installEventFilter(this);
-    connect(area, &QMdiArea::subWindowActivated, &commandSet, &CommandManager::UpdateStates);
+    connect(area, &QMdiArea::subWindowActivated, &commandSet, &CommandManager::updateStates);
 
     JLVereniging = makeBannerLabel(QStringLiteral("JLVereniging"));
     JLPlaats = makeBannerLabel(QStringLiteral("JLPlaats"));
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
-    auto *placement = new tformplace(this);
+    auto *placement = new TFormPlace(this);
     placement->setRemember(SysVars().GetBool(QStringLiteral("Diversen"), QStringLiteral("Ledenscherm"), false));
 
     commandSet.UpdateBookkeepingVisibility();
-    progress = new tprogressdlg(this);
+    progress = new TProgressDlg(this);
     progress->hide();
 
     // F1 anywhere in the program: the guide at the chapter of what has the focus.
@@ -108,8 +108,8 @@ QLabel *TMainForm::makeBannerLabel(const QString &name)
 
 void TMainForm::showClubData()
 {
-    const QString name = SysVars().GetClubData(tqrxsysteemvar::ClubItem::Name);
-    const QString place = SysVars().GetClubData(tqrxsysteemvar::ClubItem::Place);
+    const QString name = SysVars().GetClubData(TQrxSysteemVar::ClubItem::Name);
+    const QString place = SysVars().GetClubData(TQrxSysteemVar::ClubItem::Place);
     JLVereniging->setText(name);
     JLPlaats->setText(place);
     for (QLabel *label : {JLVereniging, JLPlaats})
@@ -118,8 +118,8 @@ void TMainForm::showClubData()
     JLPlaats->move(JLPlaats->x(), bannerTop + JLVereniging->height() + bannerGap);
     centreBanner();
     // Lists and forms read them from the settings store.
-    SysVars().SetClubData(tqrxsysteemvar::ClubItem::Name, name);
-    SysVars().SetClubData(tqrxsysteemvar::ClubItem::Place, place);
+    SysVars().SetClubData(TQrxSysteemVar::ClubItem::Name, name);
+    SysVars().SetClubData(TQrxSysteemVar::ClubItem::Place, place);
 }
 
 void TMainForm::centreBanner()
@@ -145,7 +145,7 @@ void TMainForm::BuildMenu(int barIndex)
 
 void TMainForm::LockMenusToOneMember(bool locked)
 {
-    commandSet.SetSuspended(locked ? CommandsLockedToOneMember(bar) : QSet<QString>());
+    commandSet.setSuspended(locked ? CommandsLockedToOneMember(bar) : QSet<QString>());
     for (QAction *menu : menuBar()->actions())
         if (IsMenuLockedToOneMember(menu->text()))
             menu->setEnabled(!locked);

@@ -9,7 +9,7 @@ class CommandManager;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
-class tprogressdlg;
+class TProgressDlg;
 
 // The main window: an MDI area behind a large display of the club's name and
 // place, the menu built from the command bars, and an empty status bar.
@@ -36,7 +36,7 @@ public:
     QMdiArea *mdiArea() const { return area; }
     QLabel *clubNameLabel() const { return JLVereniging; }
     QLabel *clubPlaceLabel() const { return JLPlaats; }
-    tprogressdlg *progressDialog() const { return progress; }
+    TProgressDlg *progressDialog() const { return progress; }
 
     // While a window is locked to one member, the member card's menus are
     // disabled and its first menu offers only closing the window and ending
@@ -66,7 +66,7 @@ private:
     QMdiArea *area = nullptr;
     QLabel *JLVereniging = nullptr;
     QLabel *JLPlaats = nullptr;
-    tprogressdlg *progress = nullptr;
+    TProgressDlg *progress = nullptr;
     MenuBarKind bar = MenuBarKind::Main;
     QString programFolder;
     bool closingDown = false;

@@ -84,7 +84,7 @@ QMenu *submenu(const MenuItem &item, BuildContext &context, QWidget *parent)
     auto *menu = new QMenu(item.caption, parent);
     menu->setProperty(builtByMenuBuilder, true);
     menu->setToolTipsVisible(true);
-    QObject::connect(menu, &QMenu::aboutToShow, &context.commands, &CommandManager::UpdateStates);
+    QObject::connect(menu, &QMenu::aboutToShow, &context.commands, &CommandManager::updateStates);
     if (QAction *command = context.commands.action(item.command))
         follow(menu->menuAction(), command);
     applyRule(item, menu->menuAction(), context);
@@ -123,7 +123,7 @@ void clearBuiltMenu(QMenuBar *menuBar)
 void BuildMenu(QMenuBar *menuBar, CommandManager &commands, MenuBarKind bar, const QString &programFolder)
 {
     clearBuiltMenu(menuBar);
-    commands.UpdateStates();
+    commands.updateStates();
 
     const QString federationName = Ini().bond.bondsNaam.trimmed();
     BuildContext context{commands, commands.kolibriOn(), federationName, PluginPresent(federationName, programFolder)};

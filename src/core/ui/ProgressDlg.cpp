@@ -41,7 +41,7 @@ QFrame *logoPanel(QWidget *parent)
 
 } // namespace
 
-tprogressdlg::tprogressdlg(QWidget *mainWindow)
+TProgressDlg::TProgressDlg(QWidget *mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint)
     , mainWindow(mainWindow)
     , disabledWindow(mainWindow)
@@ -56,7 +56,7 @@ tprogressdlg::tprogressdlg(QWidget *mainWindow)
     btnAfbreken = new QPushButton(QStringLiteral("&Afbreken"), this);
     btnAfbreken->setCursor(Qt::ArrowCursor);
     btnAfbreken->hide();
-    connect(btnAfbreken, &QPushButton::clicked, this, &tprogressdlg::askToCancel);
+    connect(btnAfbreken, &QPushButton::clicked, this, &TProgressDlg::askToCancel);
 
     auto *bars = new QVBoxLayout;
     bars->addWidget(lblTekst);
@@ -74,7 +74,7 @@ tprogressdlg::tprogressdlg(QWidget *mainWindow)
     resize(460, 150);
 }
 
-void tprogressdlg::Start(const QString &caption, bool showCancelButton, int totalSteps, bool showOverallBar)
+void TProgressDlg::Start(const QString &caption, bool showCancelButton, int totalSteps, bool showOverallBar)
 {
     counter = 0;
     secondCounter = 0;
@@ -93,20 +93,20 @@ void tprogressdlg::Start(const QString &caption, bool showCancelButton, int tota
     refresh();
 }
 
-void tprogressdlg::StartSecondLevel(int totalSteps)
+void TProgressDlg::StartSecondLevel(int totalSteps)
 {
     secondCounter = 0;
     secondTotal = totalSteps;
     refresh();
 }
 
-void tprogressdlg::SetText(const QString &text)
+void TProgressDlg::SetText(const QString &text)
 {
     lblTekst->setText(text);
     QApplication::processEvents();
 }
 
-void tprogressdlg::SetTextAndTotal(const QString &text, int totalSteps)
+void TProgressDlg::SetTextAndTotal(const QString &text, int totalSteps)
 {
     counter = 0;
     total = totalSteps;
@@ -114,26 +114,26 @@ void tprogressdlg::SetTextAndTotal(const QString &text, int totalSteps)
     refresh();
 }
 
-void tprogressdlg::Step()
+void TProgressDlg::Step()
 {
     counter += stepSize;
     refresh();
 }
 
-void tprogressdlg::StepSecondLevel()
+void TProgressDlg::StepSecondLevel()
 {
     secondCounter += secondStepSize;
     refresh();
 }
 
-void tprogressdlg::Finish()
+void TProgressDlg::Finish()
 {
     hide();
     if (disabledWindow)
         disabledWindow->setEnabled(true);
 }
 
-void tprogressdlg::refresh()
+void TProgressDlg::refresh()
 {
     const int mainPercentage = ProgressPercentage(counter, total);
     if (pbTotaal->isVisibleTo(this)) {
@@ -146,12 +146,12 @@ void tprogressdlg::refresh()
     QApplication::processEvents();
 }
 
-void tprogressdlg::askToCancel()
+void TProgressDlg::askToCancel()
 {
     cancelled = AskConfirmation(QStringLiteral("Wilt u dit proces afbreken"));
 }
 
-void tprogressdlg::centreOverMainWindow()
+void TProgressDlg::centreOverMainWindow()
 {
     const QRect area = mainWindow ? mainWindow->frameGeometry() : screen()->availableGeometry();
     move(area.center() - rect().center());

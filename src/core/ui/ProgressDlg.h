@@ -12,12 +12,12 @@ class QPushButton;
 // The shared progress window: an overall bar, a bar for a second level, a
 // counter and, when asked for, a button that lets the user stop the run.
 // While it is shown the window that owns the run is disabled.
-class tprogressdlg : public QDialog, public Progress
+class TProgressDlg : public QDialog, public Progress
 {
     Q_OBJECT
 
 public:
-    explicit tprogressdlg(QWidget *mainWindow = nullptr);
+    explicit TProgressDlg(QWidget *mainWindow = nullptr);
 
     // The window to disable while the run goes on; the main window by default.
     void setDisabledWindow(QWidget *window) { disabledWindow = window; }

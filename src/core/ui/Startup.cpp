@@ -8,7 +8,7 @@
 #include "core/DmGebruikers.h"
 #include "core/DmSysteem.h"
 #include "core/DmToegang.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/IniSettings.h"
 #include "shared/Prompter.h"
 #include "shared/ui/MessageBoxPrompter.h"
@@ -61,7 +61,7 @@ void prepareCommands(ProgramSession &session)
     TdmToegang *access = session.dmToegang.get();
     session.commands =
         std::make_unique<CommandManager>([access](const QString &category) { return access->HasRight(category); });
-    session.commands->UpdateStates();
+    session.commands->updateStates();
 }
 
 } // namespace

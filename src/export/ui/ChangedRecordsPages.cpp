@@ -1,6 +1,6 @@
 #include "ChangedRecordsPages.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "export/ChangedRecords.h"
 #include "members/DmLeden.h"
 #include "selections/ui/GetSelDlg.h"

@@ -1,6 +1,6 @@
 #include "FindMemberOrder.h"
 
-#include "FindFrame.h"
+#include "FraFind.h"
 #include "LedenBrowse.h"
 
 #include "core/CommandManager.h"
@@ -48,7 +48,7 @@ void SelectMemberOrder(int order, MemberOrderRequest request)
     TLedenBrowse *list = TLedenBrowse::instance();
     TfraFind *listFindBar = list ? list->findBar() : nullptr;
     // Sorting would post the list's edited row without its checks.
-    if (request == MemberOrderRequest::Menu && list && !list->SaveRow())
+    if (request == MemberOrderRequest::Menu && list && !list->saveRow())
         return;
     if (card) {
         if (hasItem(card, order))

@@ -1,6 +1,6 @@
 #include "GroepenDlg.h"
 
-#include "core/ui/UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 #include "data/DatasetHelpers.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"

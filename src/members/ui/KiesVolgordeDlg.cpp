@@ -1,7 +1,7 @@
 #include "KiesVolgordeDlg.h"
 
 #include "members/DmLeden.h"
-#include "members/MemberOrderTable.h"
+#include "members/IndexSpecs.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,18 +1,18 @@
 #include "LedenBrowse.h"
 
-#include "FindFrame.h"
+#include "FraFind.h"
 #include "FindMemberOrder.h"
 
 #include "core/CommandTable.h"
 #include "core/DmToegang.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/ui/FormPlace.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/MarkColumnDelegate.h"
 #include "members/DmLeden.h"
 #include "members/LedenBrowseRules.h"
-#include "members/MemberOrderTable.h"
+#include "members/IndexSpecs.h"
 #include "shared/Messages.h"
 
 #include <QApplication>
@@ -183,11 +183,11 @@ TLedenBrowse::TLedenBrowse(TdmLeden &data, QWidget *parent)
     openMembers();
     setUpFindBar();
     arrangeColumns();
-    auto *placement = new tformplace(this);
+    auto *placement = new TFormPlace(this);
     placement->setRemember(SysVars().GetBool(QStringLiteral("Diversen"), QStringLiteral("Lijst"), false));
     if (current.isValid())
         members().locate(QStringLiteral("RECORD_ID"), {current});
-    SetEditMode(false);
+    setEditMode(false);
     updateState();
 
     qApp->installEventFilter(this);
@@ -234,8 +234,8 @@ void TLedenBrowse::buildLayout()
                             QStringLiteral("Laatste")};
     const QList<QStyle::StandardPixmap> moveIcons{QStyle::SP_MediaSkipBackward, QStyle::SP_MediaSeekBackward,
                                                   QStyle::SP_MediaSeekForward, QStyle::SP_MediaSkipForward};
-    const QList<void (TLedenBrowse::*)()> moveActions{&TLedenBrowse::First, &TLedenBrowse::Prior, &TLedenBrowse::Next,
-                                                      &TLedenBrowse::Last};
+    const QList<void (TLedenBrowse::*)()> moveActions{&TLedenBrowse::first, &TLedenBrowse::prior, &TLedenBrowse::next,
+                                                      &TLedenBrowse::last};
     auto *bar = new QHBoxLayout;
     for (int i = 0; i < moves.size(); ++i) {
         QToolButton *button = makeButton(QStringLiteral("nav") + moves[i], moves[i], look->standardIcon(moveIcons[i]));
@@ -248,7 +248,7 @@ void TLedenBrowse::buildLayout()
                          QStringLiteral("Wijzigen aan/uit|In- en uitschakelen van de mogelijkheid tot wijzigen"),
                          look->standardIcon(QStyle::SP_FileDialogDetailedView));
     EditSpB->setCheckable(true);
-    connect(EditSpB, &QToolButton::clicked, this, [this](bool on) { SetEditMode(on); });
+    connect(EditSpB, &QToolButton::clicked, this, [this](bool on) { setEditMode(on); });
     MerkSpB = makeButton(QStringLiteral("MerkSpB"),
                          QStringLiteral("Merken|Aanbrengen van een merkteken (ook door middel van dubbelklikken)"),
                          look->standardIcon(QStyle::SP_DialogApplyButton));
@@ -420,9 +420,9 @@ void TLedenBrowse::updateColumnHint(int column)
     grdLeden->setStatusTip(editable ? QString() : notEditableHint);
 }
 
-void TLedenBrowse::SetEditMode(bool on)
+void TLedenBrowse::setEditMode(bool on)
 {
-    if (!on && !SaveRow()) {
+    if (!on && !saveRow()) {
         EditSpB->setChecked(true);
         return;
     }
@@ -446,7 +446,7 @@ void TLedenBrowse::SetEditMode(bool on)
                                                (on ? QItemSelectionModel::NoUpdate : QItemSelectionModel::Rows));
 }
 
-bool TLedenBrowse::SaveRow()
+bool TLedenBrowse::saveRow()
 {
     if (saving)
         return true;
@@ -486,27 +486,27 @@ void TLedenBrowse::markDoubleClicked(const QModelIndex &index)
 
 void TLedenBrowse::navigate(bool (ClientDataset::*move)())
 {
-    if (SaveRow())
+    if (saveRow())
         (members().*move)();
     grdLeden->setFocus();
 }
 
-void TLedenBrowse::First()
+void TLedenBrowse::first()
 {
     navigate(&ClientDataset::first);
 }
 
-void TLedenBrowse::Prior()
+void TLedenBrowse::prior()
 {
     navigate(&ClientDataset::prior);
 }
 
-void TLedenBrowse::Next()
+void TLedenBrowse::next()
 {
     navigate(&ClientDataset::next);
 }
 
-void TLedenBrowse::Last()
+void TLedenBrowse::last()
 {
     navigate(&ClientDataset::last);
 }
@@ -520,7 +520,7 @@ bool TLedenBrowse::mayLeaveCell(int fromRow, int fromColumn, int toRow, int toCo
     if (!isEditingHere())
         return true;
     ApplyColumnLeaveRule(members(), fieldAt(fromColumn));
-    return SaveRow();
+    return saveRow();
 }
 
 bool TLedenBrowse::maySelectRow(int row) const
@@ -530,7 +530,7 @@ bool TLedenBrowse::maySelectRow(int row) const
 
 void TLedenBrowse::focusMovedTo(QWidget *now)
 {
-    if (now && fraFind->isAncestorOf(now) && isEditingHere() && !SaveRow())
+    if (now && fraFind->isAncestorOf(now) && isEditingHere() && !saveRow())
         grdLeden->setFocus();
 }
 
@@ -554,7 +554,7 @@ bool TLedenBrowse::handleGridKey(QKeyEvent *key)
     if (modifiers != Qt::NoModifier)
         return false;
     const bool savesRow = code == Qt::Key_Return || code == Qt::Key_Enter || code == Qt::Key_Up || code == Qt::Key_Down;
-    if (editMode && savesRow && (grdLeden->hasOpenEditor() || isEditingHere()) && !SaveRow())
+    if (editMode && savesRow && (grdLeden->hasOpenEditor() || isEditingHere()) && !saveRow())
         return true;
     if (code == Qt::Key_Down && !qobject_cast<QComboBox *>(QApplication::focusWidget())) {
         // Down on the last row never appends a member.
@@ -581,8 +581,8 @@ bool TLedenBrowse::settleUnsavedRow(bool mayRefuse)
         if (answer == PromptAnswer::Cancel)
             return false;
         if (answer == PromptAnswer::Yes)
-            return SaveRow();
-    } else if (AskConfirmation(unsavedQuestion) && SaveRow()) {
+            return saveRow();
+    } else if (AskConfirmation(unsavedQuestion) && saveRow()) {
         return true;
     }
     members().cancel();

@@ -46,17 +46,17 @@ public:
 
     // EditSpB. Switching off saves an edited row first and stays on when the
     // row is refused.
-    void SetEditMode(bool on);
+    void setEditMode(bool on);
     // MerkSpB: marks or unmarks the current member and saves it at once.
     bool Merken();
     // Saves the row this list is editing by the list's rules; true when
     // there is none.
-    bool SaveRow();
+    bool saveRow();
     // The navigator; an edited row is saved first.
-    void First();
-    void Prior();
-    void Next();
-    void Last();
+    void first();
+    void prior();
+    void next();
+    void last();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

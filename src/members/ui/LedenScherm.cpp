@@ -2,18 +2,18 @@
 #include "LedenSchermSupport.h"
 
 #include "AccountHolderPages.h"
-#include "FindFrame.h"
+#include "FraFind.h"
 #include "FindMemberOrder.h"
 #include "GroepenDlg.h"
-#include "data/ui/CodeComboBox.h"
+#include "data/ui/DBCodeComboBox.h"
 #include "data/ui/DBMultiSelect.h"
-#include "members/MemberOrderTable.h"
+#include "members/IndexSpecs.h"
 
 #include "MemoDlg.h"
 
 #include "core/CommandManager.h"
 #include "core/DmToegang.h"
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "core/ui/FormPlace.h"
 #include "core/ui/MainForm.h"
 #include "core/ui/ProgressDlg.h"
@@ -76,7 +76,7 @@ TLedenScherm::TLedenScherm(TdmLeden &data, QWidget *parent)
     data.SetHistoryMode(false);
     loadCard();
     step();
-    auto *placement = new tformplace(this);
+    auto *placement = new TFormPlace(this);
     placement->setRemember(SysVars().GetBool(QStringLiteral("Diversen"), QStringLiteral("Ledenscherm"), false));
     step();
     updateButtons();
@@ -131,7 +131,7 @@ void TLedenScherm::loadCard()
     captionMode = history ? QStringLiteral("Ledenscherm (Historie) - Volgorde: ")
                           : QStringLiteral("Ledenscherm (Actief) - Volgorde: ");
     setCaption();
-    LayoutPanels();
+    layoutPanels();
     members().first();
     setEditable(false);
     chkBondslid->setVisible(history || Ini().vereniging.bondsLid);
@@ -623,7 +623,7 @@ void TLedenScherm::Annuleren()
     showRecord();
 }
 
-void TLedenScherm::ShowMemo()
+void TLedenScherm::showMemo()
 {
     ClientDataset &rows = members();
     if (!rows.isOpen() || (rows.isEmpty() && rows.state() != DatasetState::Insert))
@@ -636,25 +636,25 @@ void TLedenScherm::ShowMemo()
     updateButtons();
 }
 
-void TLedenScherm::First()
+void TLedenScherm::first()
 {
     if (!isEditing())
         members().first();
 }
 
-void TLedenScherm::Prior()
+void TLedenScherm::prior()
 {
     if (!isEditing())
         members().prior();
 }
 
-void TLedenScherm::Next()
+void TLedenScherm::next()
 {
     if (!isEditing())
         members().next();
 }
 
-void TLedenScherm::Last()
+void TLedenScherm::last()
 {
     if (!isEditing())
         members().last();
@@ -668,7 +668,7 @@ void TLedenScherm::SwitchHistory()
     loadCard();
 }
 
-void TLedenScherm::ReloadMembers()
+void TLedenScherm::reloadMembers()
 {
     if (members().isOpen() && !isEditing())
         members().refresh();
@@ -790,10 +790,10 @@ void WireMemberCardCommands(CommandManager &commands, TMainForm &mainForm)
             card.close();
     });
     onCard(commands, "actCreateHistorieLedenSchermExecute", [](TLedenScherm &card) { card.SwitchHistory(); });
-    onCard(commands, "actLidkaartEersteLid", [](TLedenScherm &card) { card.First(); });
-    onCard(commands, "actLidkaartVorigeLid", [](TLedenScherm &card) { card.Prior(); });
-    onCard(commands, "actLidkaartVolgendLid", [](TLedenScherm &card) { card.Next(); });
-    onCard(commands, "actLidkaartLaatsteLid", [](TLedenScherm &card) { card.Last(); });
+    onCard(commands, "actLidkaartEersteLid", [](TLedenScherm &card) { card.first(); });
+    onCard(commands, "actLidkaartVorigeLid", [](TLedenScherm &card) { card.prior(); });
+    onCard(commands, "actLidkaartVolgendLid", [](TLedenScherm &card) { card.next(); });
+    onCard(commands, "actLidkaartLaatsteLid", [](TLedenScherm &card) { card.last(); });
     onCard(commands, "actLidkaartToevoegen", [](TLedenScherm &card) { card.Toevoegen(); });
     onCard(commands, "actLidkaartWijzigen", [](TLedenScherm &card) { card.Wijzigen(); });
     onCard(commands, "actLidkaartOpzeggen", [](TLedenScherm &card) { card.Opzeggen(); });
@@ -802,5 +802,5 @@ void WireMemberCardCommands(CommandManager &commands, TMainForm &mainForm)
         if (card.isHistory())
             card.Opzeggen();
     });
-    onCard(commands, "actLidkaartMemo", [](TLedenScherm &card) { card.ShowMemo(); });
+    onCard(commands, "actLidkaartMemo", [](TLedenScherm &card) { card.showMemo(); });
 }

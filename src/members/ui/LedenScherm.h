@@ -53,11 +53,11 @@ public:
     bool Opslaan();
     void Herstel();
     void Annuleren();
-    void ShowMemo();
-    void First();
-    void Prior();
-    void Next();
-    void Last();
+    void showMemo();
+    void first();
+    void prior();
+    void next();
+    void last();
     void SwitchHistory();
     // Locks the card to the member; false ("Dit lid komt niet meer voor!")
     // when there is none with that id.
@@ -66,9 +66,9 @@ public:
 
     // Reads the members again, staying on the same member; not while one is
     // being edited.
-    void ReloadMembers();
+    void reloadMembers();
     // Rebuilds the extra-field and federation-field panels.
-    void LayoutPanels();
+    void layoutPanels();
 
     QString counterText() const;
     QStringList contributionTexts() const;

@@ -1,7 +1,7 @@
 #include "LedenScherm.h"
 #include "LedenSchermSupport.h"
 
-#include "data/ui/CodeComboBox.h"
+#include "data/ui/DBCodeComboBox.h"
 
 #include "data/ClientDataset.h"
 #include "members/DmLeden.h"
@@ -272,7 +272,7 @@ bool TLedenScherm::eventFilter(QObject *watched, QEvent *event)
         // The panels are laid out in columns that fit their height.
         auto *area = static_cast<QScrollArea *>(watched);
         if (area->property("rowsPerColumn").toInt() != panelRowsPerColumn(area))
-            QMetaObject::invokeMethod(this, &TLedenScherm::LayoutPanels, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &TLedenScherm::layoutPanels, Qt::QueuedConnection);
         return false;
     }
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -1,10 +1,10 @@
 #include "LedenScherm.h"
 #include "LedenSchermSupport.h"
 
-#include "FindFrame.h"
+#include "FraFind.h"
 #include "LedenBrowse.h"
 #include "LedenBrowseCommands.h"
-#include "data/ui/CodeComboBox.h"
+#include "data/ui/DBCodeComboBox.h"
 #include "data/ui/DBMultiSelect.h"
 
 #include "core/ui/MainForm.h"
@@ -150,11 +150,11 @@ QWidget *TLedenScherm::buildButtonBar()
     connect(btnWijzigen, &QPushButton::clicked, this, &TLedenScherm::Wijzigen);
     connect(btnToevoegen, &QPushButton::clicked, this, &TLedenScherm::Toevoegen);
     connect(btnOpzeggen, &QPushButton::clicked, this, &TLedenScherm::Opzeggen);
-    connect(btnMemo, &QPushButton::clicked, this, &TLedenScherm::ShowMemo);
-    connect(navigator.at(0), &QPushButton::clicked, this, &TLedenScherm::First);
-    connect(navigator.at(1), &QPushButton::clicked, this, &TLedenScherm::Prior);
-    connect(navigator.at(2), &QPushButton::clicked, this, &TLedenScherm::Next);
-    connect(navigator.at(3), &QPushButton::clicked, this, &TLedenScherm::Last);
+    connect(btnMemo, &QPushButton::clicked, this, &TLedenScherm::showMemo);
+    connect(navigator.at(0), &QPushButton::clicked, this, &TLedenScherm::first);
+    connect(navigator.at(1), &QPushButton::clicked, this, &TLedenScherm::prior);
+    connect(navigator.at(2), &QPushButton::clicked, this, &TLedenScherm::next);
+    connect(navigator.at(3), &QPushButton::clicked, this, &TLedenScherm::last);
     return bar;
 }
 
@@ -414,7 +414,7 @@ void TLedenScherm::buildLayout()
     main->addWidget(sbBond);
     for (QScrollArea *area : {sbExtra, sbBond})
         area->installEventFilter(this);
-    connect(&data, &TdmLeden::fieldDefinitionsChanged, this, &TLedenScherm::LayoutPanels);
+    connect(&data, &TdmLeden::fieldDefinitionsChanged, this, &TLedenScherm::layoutPanels);
     main->addStretch(1);
 }
 
@@ -435,7 +435,7 @@ void TLedenScherm::fillCodeLists()
     }
 }
 
-void TLedenScherm::LayoutPanels()
+void TLedenScherm::layoutPanels()
 {
     // What is typed in the panels while editing survives their rebuilding.
     const bool editing = isEditing();

@@ -41,7 +41,7 @@ void checkMemberData(TMainForm &mainForm)
     if (!RunMemberDataCheck(*connection, mainForm.progressDialog(), &error, &changedRows))
         Prompter::current().warning(QStringLiteral("De ledengegevens konden niet worden gecontroleerd.\n") + error);
     else if (changedRows > 0 && TLedenScherm::instance())
-        TLedenScherm::instance()->ReloadMembers();
+        TLedenScherm::instance()->reloadMembers();
 }
 
 } // namespace

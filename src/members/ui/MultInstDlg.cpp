@@ -1,6 +1,6 @@
 #include "MultInstDlg.h"
 
-#include "core/ui/UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/DatasetNavigator.h"

@@ -1,6 +1,6 @@
 #include "StandardDlg.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "data/DatasetHelpers.h"
 #include "members/CodeTables.h"
 #include "members/DmLeden.h"
@@ -51,11 +51,11 @@ TStandardDlg::TStandardDlg(TdmLeden &data, QWidget *parent)
     cmbCategorie->setObjectName(QStringLiteral("cmbCategorie"));
     cmbCategorie->addItems(choicesOf(data.Cats, QStringLiteral("CAT")));
 
-    tqrxsysteemvar &vars = SysVars();
+    TQrxSysteemVar &vars = SysVars();
     periodLetters = vars.ValidPeriodLetters();
     QStringList periodNames;
     for (int period = 1; period <= 4; ++period)
-        periodNames << vars.PeriodSetting(tqrxsysteemvar::PeriodKind::Name, period);
+        periodNames << vars.PeriodSetting(TQrxSysteemVar::PeriodKind::Name, period);
     grpBetaalwijze = new QButtonGroup(this);
     grpBetaalperiode = new QButtonGroup(this);
 

@@ -77,7 +77,7 @@ int TInstRepDlg::currentPage() const
 
 ClientDataset &TInstRepDlg::lines()
 {
-    return dmReport.definitionRows(definitionKind);
+    return dmReport.DefinitionRows(definitionKind);
 }
 
 // --- Definitions ---------------------------------------------------------

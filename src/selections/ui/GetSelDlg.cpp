@@ -2,7 +2,7 @@
 
 #include "SelectieDlg.h"
 
-#include "core/ui/UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 #include "data/ClientDataset.h"
 #include "members/CodeTables.h"
 #include "shared/Connection.h"

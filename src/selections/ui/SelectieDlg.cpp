@@ -1,6 +1,6 @@
 #include "SelectieDlg.h"
 
-#include "core/ui/UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"

@@ -1,4 +1,4 @@
-#include "UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QLineEdit>
 #include <QValidator>

@@ -1,6 +1,6 @@
-#include "FindFrame.h"
+#include "FraFind.h"
 
-#include "core/ui/UpperCaseEdit.h"
+#include "shared/ui/WidgetKit.h"
 #include "data/ClientDataset.h"
 
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "CodeComboBox.h"
+#include "DBCodeComboBox.h"
 
 #include "FieldDataLink.h"
 

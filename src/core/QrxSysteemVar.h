@@ -7,7 +7,7 @@
 // by every workstation on the database. Nothing is cached: every read asks the
 // database and every write that changes a value goes to it at once. Category
 // and name are matched without regard to case.
-class tqrxsysteemvar
+class TQrxSysteemVar
 {
 public:
     // The stored value; empty when there is none or the read fails.
@@ -55,4 +55,4 @@ public:
 };
 
 // The one system-variables object of the process.
-tqrxsysteemvar &SysVars();
+TQrxSysteemVar &SysVars();

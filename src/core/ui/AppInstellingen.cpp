@@ -1,4 +1,4 @@
-#include "AppInstellingenDlg.h"
+#include "AppInstellingen.h"
 
 #include "core/DmSysteem.h"
 #include "data/DatasetTableModel.h"

@@ -1,4 +1,4 @@
-#include "SysVars.h"
+#include "QrxSysteemVar.h"
 
 #include "shared/Connection.h"
 #include "shared/IniSettings.h"
@@ -25,21 +25,21 @@ constexpr PeriodDefaults periodDefaults[4] = {
     {"M", "Maand", "12"},
 };
 
-QString periodVariable(tqrxsysteemvar::PeriodKind kind, int period)
+QString periodVariable(TQrxSysteemVar::PeriodKind kind, int period)
 {
     static const char *words[] = {"PeriodeLetter", "PeriodeNaam", "PeriodeAant"};
     return QLatin1String(words[int(kind)]) + QString::number(period);
 }
 
-QString periodDefault(tqrxsysteemvar::PeriodKind kind, int period)
+QString periodDefault(TQrxSysteemVar::PeriodKind kind, int period)
 {
     const PeriodDefaults &d = periodDefaults[period - 1];
     switch (kind) {
-    case tqrxsysteemvar::PeriodKind::Letter:
+    case TQrxSysteemVar::PeriodKind::Letter:
         return QString::fromUtf8(d.letter);
-    case tqrxsysteemvar::PeriodKind::Name:
+    case TQrxSysteemVar::PeriodKind::Name:
         return QString::fromUtf8(d.name);
-    case tqrxsysteemvar::PeriodKind::InvoicesPerYear:
+    case TQrxSysteemVar::PeriodKind::InvoicesPerYear:
         return QString::fromUtf8(d.invoicesPerYear);
     }
     return QString();
@@ -55,9 +55,9 @@ QString decimalText(double number)
 
 const QString licentie = QStringLiteral("Licentie");
 
-QString clubDataName(tqrxsysteemvar::ClubItem item)
+QString clubDataName(TQrxSysteemVar::ClubItem item)
 {
-    using Item = tqrxsysteemvar::ClubItem;
+    using Item = TQrxSysteemVar::ClubItem;
     switch (item) {
     case Item::Name:
         return QStringLiteral("Naam");
@@ -81,13 +81,13 @@ QString clubDataName(tqrxsysteemvar::ClubItem item)
 
 } // namespace
 
-tqrxsysteemvar &SysVars()
+TQrxSysteemVar &SysVars()
 {
-    static tqrxsysteemvar instance;
+    static TQrxSysteemVar instance;
     return instance;
 }
 
-std::optional<QString> tqrxsysteemvar::ReadRaw(const QString &category, const QString &name) const
+std::optional<QString> TQrxSysteemVar::ReadRaw(const QString &category, const QString &name) const
 {
     Connection *connection = Connection::defaultConnection();
     if (!connection || !connection->isOpen())
@@ -106,25 +106,25 @@ std::optional<QString> tqrxsysteemvar::ReadRaw(const QString &category, const QS
     return value;
 }
 
-QString tqrxsysteemvar::GetRaw(const QString &category, const QString &name) const
+QString TQrxSysteemVar::GetRaw(const QString &category, const QString &name) const
 {
     return ReadRaw(category, name).value_or(QString());
 }
 
-QString tqrxsysteemvar::GetString(const QString &category, const QString &name, const QString &defaultValue) const
+QString TQrxSysteemVar::GetString(const QString &category, const QString &name, const QString &defaultValue) const
 {
     const QString value = GetRaw(category, name);
     return value.isEmpty() ? defaultValue : value;
 }
 
-int tqrxsysteemvar::GetInteger(const QString &category, const QString &name, int defaultValue) const
+int TQrxSysteemVar::GetInteger(const QString &category, const QString &name, int defaultValue) const
 {
     bool ok = false;
     const int value = GetRaw(category, name).toInt(&ok);
     return ok ? value : defaultValue;
 }
 
-bool tqrxsysteemvar::GetBool(const QString &category, const QString &name, bool defaultValue) const
+bool TQrxSysteemVar::GetBool(const QString &category, const QString &name, bool defaultValue) const
 {
     const QString value = GetRaw(category, name);
     if (value.isEmpty())
@@ -132,35 +132,35 @@ bool tqrxsysteemvar::GetBool(const QString &category, const QString &name, bool 
     return value == QLatin1String("1");
 }
 
-bool tqrxsysteemvar::ValueDiffers(const QString &category, const QString &name, const QString &text) const
+bool TQrxSysteemVar::ValueDiffers(const QString &category, const QString &name, const QString &text) const
 {
     const std::optional<QString> stored = ReadRaw(category, name);
     return !stored || *stored != text;
 }
 
-bool tqrxsysteemvar::SetRaw(const QString &category, const QString &name, const QString &text)
+bool TQrxSysteemVar::SetRaw(const QString &category, const QString &name, const QString &text)
 {
     return ExecuteProcValues(QStringLiteral("SP_INSTELLINGEN_UPD"), {category.toUpper(), name.toUpper(), text});
 }
 
-bool tqrxsysteemvar::SetString(const QString &category, const QString &name, const QString &text)
+bool TQrxSysteemVar::SetString(const QString &category, const QString &name, const QString &text)
 {
     if (!ValueDiffers(category, name, text))
         return true;
     return SetRaw(category, name, text);
 }
 
-bool tqrxsysteemvar::SetInteger(const QString &category, const QString &name, int number)
+bool TQrxSysteemVar::SetInteger(const QString &category, const QString &name, int number)
 {
     return SetString(category, name, QString::number(number));
 }
 
-bool tqrxsysteemvar::SetBool(const QString &category, const QString &name, bool flag)
+bool TQrxSysteemVar::SetBool(const QString &category, const QString &name, bool flag)
 {
     return SetString(category, name, flag ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString tqrxsysteemvar::GetClubData(ClubItem item) const
+QString TQrxSysteemVar::GetClubData(ClubItem item) const
 {
     if (item == ClubItem::Name)
         return Ini().vereniging.verenigingsNaam;
@@ -169,12 +169,12 @@ QString tqrxsysteemvar::GetClubData(ClubItem item) const
     return GetString(licentie, clubDataName(item), QString());
 }
 
-bool tqrxsysteemvar::SetClubData(ClubItem item, const QString &text)
+bool TQrxSysteemVar::SetClubData(ClubItem item, const QString &text)
 {
     return SetString(licentie, clubDataName(item), text);
 }
 
-QString tqrxsysteemvar::PeriodSetting(PeriodKind kind, int period, const QString &newValue)
+QString TQrxSysteemVar::PeriodSetting(PeriodKind kind, int period, const QString &newValue)
 {
     if (period < 1 || period > 4)
         return QString();
@@ -185,7 +185,7 @@ QString tqrxsysteemvar::PeriodSetting(PeriodKind kind, int period, const QString
     return newValue;
 }
 
-double tqrxsysteemvar::ReadLayoutNumber(const QString &name, double defaultValue) const
+double TQrxSysteemVar::ReadLayoutNumber(const QString &name, double defaultValue) const
 {
     QString text = GetString(combinatieOla, name, decimalText(defaultValue));
     if (!NormaliseNumberText(text, false, true))
@@ -193,22 +193,22 @@ double tqrxsysteemvar::ReadLayoutNumber(const QString &name, double defaultValue
     return text.toDouble();
 }
 
-bool tqrxsysteemvar::WriteLayoutNumber(const QString &name, double number)
+bool TQrxSysteemVar::WriteLayoutNumber(const QString &name, double number)
 {
     return SetString(combinatieOla, name, decimalText(number));
 }
 
-bool tqrxsysteemvar::ReadLayoutFlag(const QString &name, bool defaultValue) const
+bool TQrxSysteemVar::ReadLayoutFlag(const QString &name, bool defaultValue) const
 {
     return GetBool(combinatieOla, name, defaultValue);
 }
 
-bool tqrxsysteemvar::WriteLayoutFlag(const QString &name, bool flag)
+bool TQrxSysteemVar::WriteLayoutFlag(const QString &name, bool flag)
 {
     return SetBool(combinatieOla, name, flag);
 }
 
-QString tqrxsysteemvar::ValidPeriodLetters()
+QString TQrxSysteemVar::ValidPeriodLetters()
 {
     QString letters;
     for (int period = 1; period <= 4; ++period)
@@ -216,7 +216,7 @@ QString tqrxsysteemvar::ValidPeriodLetters()
     return letters.left(4);
 }
 
-bool tqrxsysteemvar::PostcodeCheckOn() const
+bool TQrxSysteemVar::PostcodeCheckOn() const
 {
     return GetBool(QStringLiteral("Basis"), QStringLiteral("PostcodeControle"), true);
 }

@@ -23,7 +23,7 @@ void StoreLastMemberOrder(const QString &indexFieldNames);
 
 // One entry of the order table: an order text of at most 50 characters and
 // its unique flag.
-struct tvolgorde
+struct TVolgorde
 {
     QString volgorde;
     bool uniek = false;
@@ -31,7 +31,7 @@ struct tvolgorde
 
 // The order table of the printing: "Naam", "Lidnr", "Postcode", the free
 // order (or "Geboren" without one) and "RecordId".
-class tindexspecs
+class TIndexSpecs
 {
 public:
     static constexpr int EntryCount = 5;
@@ -41,10 +41,10 @@ public:
     // printing, with a warning; the stored order stays as it is.
     void Rebuild();
     // Entry n; empty and "no" for a number outside the table. Built on first use.
-    tvolgorde Get(int n);
+    TVolgorde Get(int n);
 
 private:
-    tvolgorde entries[EntryCount];
+    TVolgorde entries[EntryCount];
     bool built = false;
 };
 
@@ -53,4 +53,4 @@ private:
 QString FreeOrderForPrinting(const QString &freeOrder, bool *cut = nullptr);
 
 // The one order table of the process.
-tindexspecs &IndexSpecs();
+TIndexSpecs &IndexSpecs();

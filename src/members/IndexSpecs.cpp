@@ -1,6 +1,6 @@
-#include "MemberOrderTable.h"
+#include "IndexSpecs.h"
 
-#include "core/SysVars.h"
+#include "core/QrxSysteemVar.h"
 #include "shared/Prompter.h"
 
 namespace {
@@ -43,17 +43,17 @@ void StoreLastMemberOrder(const QString &indexFieldNames)
 
 QString FreeOrderForPrinting(const QString &freeOrder, bool *cut)
 {
-    const bool tooLong = freeOrder.size() > tindexspecs::MaxOrderLength;
+    const bool tooLong = freeOrder.size() > TIndexSpecs::MaxOrderLength;
     if (cut)
         *cut = tooLong;
     if (!tooLong)
         return freeOrder;
-    const QString first = freeOrder.left(tindexspecs::MaxOrderLength);
+    const QString first = freeOrder.left(TIndexSpecs::MaxOrderLength);
     const qsizetype lastSeparator = first.lastIndexOf(u';');
     return lastSeparator < 0 ? first : first.left(lastSeparator);
 }
 
-void tindexspecs::Rebuild()
+void TIndexSpecs::Rebuild()
 {
     built = true;
     entries[0] = {QStringLiteral("Naam"), false};
@@ -72,7 +72,7 @@ void tindexspecs::Rebuild()
                                     QStringLiteral("'"));
 }
 
-tvolgorde tindexspecs::Get(int n)
+TVolgorde TIndexSpecs::Get(int n)
 {
     if (n < 0 || n >= EntryCount)
         return {};
@@ -81,8 +81,8 @@ tvolgorde tindexspecs::Get(int n)
     return entries[n];
 }
 
-tindexspecs &IndexSpecs()
+TIndexSpecs &IndexSpecs()
 {
-    static tindexspecs orderList;
+    static TIndexSpecs orderList;
     return orderList;
 }
