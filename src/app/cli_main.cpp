@@ -3,6 +3,7 @@
 // with status 0 on success.
 #include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
+#include "export/ExportCommandLine.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
 #include "shared/DatabaseCreator.h"
@@ -317,6 +318,10 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunDemoCommand(arguments, iniPathOption, FillDemoBookkeeping); }},
         {"trial-balance", "proefbalans uit het journaal; status 1 als het niet in evenwicht is (--year JJJJ)",
          trialBalance},
+        {"export", "exporteer leden met de velden van een lijstdefinitie (csv, xml, txt, dbf)",
+         [](const QStringList &arguments) { return RunExportCommand(arguments, iniPathOption); }},
+        {"changes", "schrijf of lees het bestand met gewijzigde records (write MAP | read BESTAND [--apply])",
+         [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
     };
     return list;
 }

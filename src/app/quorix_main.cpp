@@ -1,6 +1,7 @@
 #include "bookkeeping/DmBoekhouding.h"
 #include "bookkeeping/ui/BookkeepingCommands.h"
 #include "core/ui/Startup.h"
+#include "export/ui/ExportCommands.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
 #include "members/ui/MemberCommands.h"
@@ -31,5 +32,5 @@ int main(int argc, char *argv[])
     options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); },
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
     return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
-                                WireBookkeepingCommands});
+                                WireBookkeepingCommands, WireExportCommands});
 }

@@ -123,7 +123,7 @@ public:
     void SetWriteHeadAsUserChoice(bool on) { writeHeadAsUserChoice = on; }
     bool WriteHeadAsUserChoice() const { return writeHeadAsUserChoice; }
     // The next new member keeps the RECORD_ID it holds (a changes file).
-    void KeepRecordIdOnce() { keepRecordIdOnce = true; }
+    void KeepRecordIdOnce(bool on = true) { keepRecordIdOnce = on; }
 
     // --- Queries -------------------------------------------------------------
     QString BuildMemberQuery(bool withHistoryCondition);

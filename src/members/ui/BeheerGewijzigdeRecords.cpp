@@ -23,7 +23,7 @@ TfrmBeheerGewijzigdeRecords::TfrmBeheerGewijzigdeRecords(TdmLeden &data, QWidget
         MakeButton(QStringLiteral("btnAanmaken"), QStringLiteral("Bestand met gewijzigde records aanmaken"), this);
     btnInlezen = MakeButton(QStringLiteral("btnInlezen"),
                             QStringLiteral("Inlezen van een bestand met gewijzigde records"), this);
-    // Writing and reading the changes file come with the exports.
+    // Writing and reading the changes file live with the exports (setFileCommands).
     btnAanmaken->setEnabled(false);
     btnInlezen->setEnabled(false);
     btnAfgehandeld = MakeButton(QStringLiteral("btnAfgehandeld"),
@@ -45,4 +45,12 @@ void TfrmBeheerGewijzigdeRecords::markAllHandled()
         return;
     if (ExecuteProcValues(QStringLiteral("SP_LEDEN_GEWIJZIGD_AFGEHANDELD"), {}))
         data.RefreshMemberDatasets();
+}
+
+void TfrmBeheerGewijzigdeRecords::setFileCommands(const std::function<void()> &write, const std::function<void()> &read)
+{
+    connect(btnAanmaken, &QPushButton::clicked, this, write);
+    connect(btnInlezen, &QPushButton::clicked, this, read);
+    btnAanmaken->setEnabled(bool(write));
+    btnInlezen->setEnabled(bool(read));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QPushButton;
 class TdmLeden;
@@ -21,6 +22,8 @@ public:
 
     // Asks, then marks every change as handled and re-reads the members.
     void markAllHandled();
+    // What the two file buttons do; they stay disabled until given.
+    void setFileCommands(const std::function<void()> &write, const std::function<void()> &read);
 
 private:
     TdmLeden &data;
