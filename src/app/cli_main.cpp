@@ -6,6 +6,7 @@
 #include "export/ExportCommandLine.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
+#include "shared/CommandLineDatabase.h"
 #include "shared/DatabaseCreator.h"
 #include "shared/IniFile.h"
 #include "shared/IniSettings.h"
@@ -275,23 +276,10 @@ int trialBalance(const QStringList &arguments)
         printError(QStringLiteral("gebruik: quorix-cli trial-balance [--year JJJJ] [--database BESTAND]"));
         return 2;
     }
-    if (!loadIni())
-        return 1;
-    ConnectionParams params;
-    params.database = parser.isSet(databaseOption) ? parser.value(databaseOption) : Ini().database.database;
-    params.user = Ini().database.user;
-    params.password = Ini().database.password;
-    if (params.database.trimmed().isEmpty()) {
-        printError(QStringLiteral("er is geen database ingesteld ([Database] Database); geef --database BESTAND op"));
-        return 1;
-    }
-    if (!params.isServer() && !QFileInfo::exists(params.database)) {
-        printError(QStringLiteral("de database %1 bestaat niet").arg(params.database));
-        return 1;
-    }
     Connection connection(QStringLiteral("trial-balance"));
+    ConnectionParams params;
     QString error;
-    if (!connection.open(params, &error)) {
+    if (!OpenCommandLineDatabase(connection, iniPathOption, parser.value(databaseOption), &params, &error)) {
         printError(error);
         return 1;
     }

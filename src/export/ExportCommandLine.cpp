@@ -4,6 +4,7 @@
 #include "MemberExport.h"
 
 #include "members/DmLeden.h"
+#include "shared/CommandLineDatabase.h"
 #include "shared/Connection.h"
 #include "shared/IniFile.h"
 #include "shared/IniSettings.h"
@@ -45,24 +46,9 @@ int parse(QCommandLineParser &parser, const QString &command, const QStringList 
 // Opens the database of the INI file (or --database) as the default connection.
 bool openDatabase(Connection &connection, const QString &iniPath, const QString &databaseOption)
 {
-    QString error;
-    if (!LoadIniSettings(LocateIniFile(iniPath), &error)) {
-        printError(error);
-        return false;
-    }
     ConnectionParams params;
-    params.database = databaseOption.isEmpty() ? Ini().database.database : databaseOption;
-    params.user = Ini().database.user;
-    params.password = Ini().database.password;
-    if (params.database.trimmed().isEmpty()) {
-        printError(QStringLiteral("er is geen database ingesteld ([Database] Database); geef --database BESTAND op"));
-        return false;
-    }
-    if (!params.isServer() && !QFileInfo::exists(params.database)) {
-        printError(QStringLiteral("de database %1 bestaat niet").arg(params.database));
-        return false;
-    }
-    if (!connection.open(params, &error)) {
+    QString error;
+    if (!OpenCommandLineDatabase(connection, iniPath, databaseOption, &params, &error)) {
         printError(error);
         return false;
     }

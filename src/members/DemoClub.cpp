@@ -3,6 +3,7 @@
 #include "MemberQueries.h"
 #include "MemberWriter.h"
 
+#include "shared/CommandLineDatabase.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 #include "shared/MemberRules.h"
@@ -416,25 +417,10 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const D
         return 2;
     }
 
-    QString error;
-    if (!LoadIniSettings(LocateIniFile(iniPath), &error)) {
-        printError(error);
-        return 1;
-    }
-    ConnectionParams params;
-    params.database = parser.isSet(databaseOption) ? parser.value(databaseOption) : Ini().database.database;
-    params.user = Ini().database.user;
-    params.password = Ini().database.password;
-    if (params.database.trimmed().isEmpty()) {
-        printError(QStringLiteral("er is geen database ingesteld ([Database] Database); geef --database BESTAND op"));
-        return 1;
-    }
-    if (!params.isServer() && !QFileInfo::exists(params.database)) {
-        printError(QStringLiteral("de database %1 bestaat niet").arg(params.database));
-        return 1;
-    }
     Connection connection(QStringLiteral("demo"));
-    if (!connection.open(params, &error)) {
+    ConnectionParams params;
+    QString error;
+    if (!OpenCommandLineDatabase(connection, iniPath, parser.value(databaseOption), &params, &error)) {
         printError(error);
         return 1;
     }
@@ -444,7 +430,7 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const D
         return 1;
     }
     // A demo club without a name in the INI file gets one for the banner.
-    if (Ini().vereniging.verenigingsNaam.isEmpty() && Ini().database.database == params.database) {
+    if (Ini().vereniging.verenigingsNaam.isEmpty() && IniDatabasePath() == params.database) {
         Ini().vereniging.verenigingsNaam = QStringLiteral("Sportvereniging De Oefenclub");
         Ini().vereniging.vestigingsPlaats = QStringLiteral("Amersfoort");
         if (!SaveIniSettings(&error))

@@ -7,6 +7,7 @@
 #include "shared/DateRules.h"
 #include "shared/MemberRules.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -165,6 +166,23 @@ private slots:
 
         const CliRun wrong = runCli(iniPath, {"demo", "--members", "veel", "--database", database});
         QCOMPARE(wrong.exitCode, 2);
+    }
+
+    // A relative Database= in the INI file names a file beside the INI file,
+    // wherever the command is started from.
+    void commandLineTakesARelativeDatabaseFromTheIniFolder()
+    {
+        QTemporaryDir folder;
+        const QString iniPath = folder.filePath("Quorix.ini");
+        TestDatabase::copyTemplateTo(folder.filePath("club.fdb"));
+        QFile ini(iniPath);
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Database]\r\nDatabase=club.fdb\r\n");
+        ini.close();
+
+        const CliRun filled = runCli(iniPath, {"demo", "--members", "5"});
+        QVERIFY2(filled.exitCode == 0, qPrintable(filled.output + filled.errors));
+        QVERIFY2(filled.output.contains("5 leden"), qPrintable(filled.output + filled.errors));
     }
 
     void cleanupTestCase() { clubDatabase.reset(); }
