@@ -13,6 +13,7 @@ class TestExportWindows : public QObject
 
 private slots:
     void okNeedsAFileName();
+    void pageIsShownAtItsOwnSize();
     void browseOffersTheFormatsFilter_data();
     void browseOffersTheFormatsFilter();
     void otherFormatReplacesTheExtension();
@@ -46,6 +47,22 @@ void TestExportWindows::okNeedsAFileName()
     QVERIFY(dialog.execPage(page, QStringLiteral("Exporteren leden")));
     QCOMPARE(page->fileName(), QStringLiteral("/tmp/leden.xml"));
     QCOMPARE(int(page->format()), int(ExportFormat::Xml));
+}
+
+// The export page is the dialog's first and only page: its fields must get
+// their room, not collapse to nothing.
+void TestExportWindows::pageIsShownAtItsOwnSize()
+{
+    TUserDlg dialog;
+    auto *page = dialog.addPage<TExportPage>();
+    QSize shown;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = page->size();
+        dialog.reject();
+    });
+    QVERIFY(!dialog.execPage(page, QStringLiteral("Exporteren leden")));
+    QVERIFY(shown.height() >= page->minimumSizeHint().height());
+    QVERIFY(shown.width() >= page->minimumSizeHint().width());
 }
 
 void TestExportWindows::browseOffersTheFormatsFilter_data()

@@ -79,17 +79,17 @@ bool TUserDlg::execPage(TUserDlgPage *page, const QString &title)
     return exec() == QDialog::Accepted;
 }
 
-// Only the shown page counts for the dialog's size.
+// Only the shown page counts for the dialog's size. The first page added is
+// already the stack's current one, so the policies are set every time, or
+// that page would keep its ignored size and the dialog collapse.
 void TUserDlg::selectPage(TUserDlgPage *page, const QString &title)
 {
-    TUserDlgPage *previous = currentPage();
-    if (previous != page) {
-        if (previous)
-            previous->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        pages->setCurrentWidget(page);
-        adjustSize();
+    for (TUserDlgPage *other : pageList) {
+        const QSizePolicy::Policy policy = other == page ? QSizePolicy::Preferred : QSizePolicy::Ignored;
+        other->setSizePolicy(policy, policy);
     }
+    pages->setCurrentWidget(page);
+    adjustSize();
     setWindowTitle(title.isEmpty() ? page->caption() : title);
     setProperty("helpContext", page->helpContext());
     btnOK->setEnabled(page->isComplete());
