@@ -86,7 +86,7 @@ BookkeepingSettings ReadBookkeepingSettings()
     BookkeepingSettings settings;
     const QString basis = QStringLiteral("Basis");
     settings.bookkeepingOn = SysVars().GetBool(basis, QStringLiteral("Boekhouding"), true);
-    settings.vatOn = SysVars().GetBool(basis, QStringLiteral("BTW"), true);
+    settings.vatOn = SysVars().VatOn();
     for (StandardAccount which : AllStandardAccounts())
         settings.accounts.insert(which, SysVars().GetRaw(category, StandardAccountKey(which)).trimmed());
     return settings;
