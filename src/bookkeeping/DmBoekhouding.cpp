@@ -2,6 +2,7 @@
 
 #include "DbAmount.h"
 
+#include "data/DatasetHelpers.h"
 #include "members/DmLeden.h"
 #include "members/MemberQueries.h"
 #include "shared/Messages.h"
@@ -13,26 +14,6 @@
 namespace {
 
 TdmBoekhouding *instance = nullptr;
-
-struct FieldLook
-{
-    const char *name;
-    const char *label;
-    int width;
-    bool amount = false;
-};
-
-void describe(ClientDataset &dataset, std::initializer_list<FieldLook> looks)
-{
-    for (const FieldLook &look : looks) {
-        FieldInfo info;
-        info.name = QString::fromLatin1(look.name);
-        info.displayLabel = QString::fromUtf8(look.label);
-        info.displayWidth = look.width;
-        info.amount = look.amount;
-        dataset.setFieldInfo(info);
-    }
-}
 
 Connection &defaultConnection()
 {
@@ -114,19 +95,19 @@ void TdmBoekhouding::prepareDatasets()
 {
     Nota.setQuery(QStringLiteral("select * from V_NOTA"));
     Nota.setKeyField(QStringLiteral("NOTA_RECID"));
-    describe(Nota, {{"NOTAOMSCHR", "Omschrijving (kort)", 13},
-                    {"OMSCHRLANG", "Omschrijving (lang)", 32},
-                    {"NOTADATUM", "Notadatum", 10},
-                    {"NOTABEDR", "Notabedrag", 12, true},
-                    {"UITDRAAI", "Verw", 4},
-                    {"BETAALD", "Betaald", 12, true},
-                    {"OPENSTAAND", "Openstaand", 12, true},
-                    {"BET_DATUM", "Betaaldatum", 10},
-                    {"BET_REKNR", "Betaalrekening", 6},
-                    {"SUB1", "Basisbedrag", 12, true},
-                    {"SUB2", "Inschrijfgeld", 12, true},
-                    {"SUB3", "BTWbasis", 12, true},
-                    {"SUB4", "BTWinschr", 12, true}});
+    DescribeFields(Nota, {{"NOTAOMSCHR", "Omschrijving (kort)", 13},
+                          {"OMSCHRLANG", "Omschrijving (lang)", 32},
+                          {"NOTADATUM", "Notadatum", 10},
+                          {"NOTABEDR", "Notabedrag", 12, true},
+                          {"UITDRAAI", "Verw", 4},
+                          {"BETAALD", "Betaald", 12, true},
+                          {"OPENSTAAND", "Openstaand", 12, true},
+                          {"BET_DATUM", "Betaaldatum", 10},
+                          {"BET_REKNR", "Betaalrekening", 6},
+                          {"SUB1", "Basisbedrag", 12, true},
+                          {"SUB2", "Inschrijfgeld", 12, true},
+                          {"SUB3", "BTWbasis", 12, true},
+                          {"SUB4", "BTWinschr", 12, true}});
     Nota.setBeforePost([](ClientDataset &row) {
         static const std::initializer_list<const char *> fields = {
             "LID_RECID",  "FILE_ID",    "NOTAOMSCHR", "NOTABEDR",  "BETAALD", "BET_REKNR", "NOTADATUM",
@@ -140,7 +121,7 @@ void TdmBoekhouding::prepareDatasets()
 
     NotaRegels.setQuery(QStringLiteral("select * from V_NOTAREG"));
     NotaRegels.setKeyField(QStringLiteral("NOTAREG_ID"));
-    describe(NotaRegels, {{"REGOMSCHR", "Omschrijving", 40}, {"BEDRAG", "Bedrag", 12, true}});
+    DescribeFields(NotaRegels, {{"REGOMSCHR", "Omschrijving", 40}, {"BEDRAG", "Bedrag", 12, true}});
     FieldInfo reference;
     reference.name = QStringLiteral("Referentie");
     reference.displayLabel = QStringLiteral("Referentie");
@@ -173,28 +154,28 @@ void TdmBoekhouding::prepareDatasets()
     Grootboek.setQuery(QStringLiteral("select * from V_DEBIBOEK"));
     Grootboek.setKeyField(QStringLiteral("REKNR"));
     Grootboek.setIndexFieldNames(QStringLiteral("IREKNR"));
-    describe(Grootboek, {{"REKNR", "Rekeningnr", 8},
-                         {"IREKNR", "Rekeningnr", 8},
-                         {"OMSCHR", "Omschrijving", 40},
-                         {"B_V", "B/V", 3},
-                         {"SOORT", "Soort", 5},
-                         {"DEBET", "Debet", 14, true},
-                         {"KREDIT", "Credit", 14, true},
-                         {"SALDO", "Saldo", 14, true},
-                         {"GROEPSCD", "Groep", 5},
-                         {"BTW_CODE", "BTW-code", 8}});
+    DescribeFields(Grootboek, {{"REKNR", "Rekeningnr", 8},
+                               {"IREKNR", "Rekeningnr", 8},
+                               {"OMSCHR", "Omschrijving", 40},
+                               {"B_V", "B/V", 3},
+                               {"SOORT", "Soort", 5},
+                               {"DEBET", "Debet", 14, true},
+                               {"KREDIT", "Credit", 14, true},
+                               {"SALDO", "Saldo", 14, true},
+                               {"GROEPSCD", "Groep", 5},
+                               {"BTW_CODE", "BTW-code", 8}});
 
     for (ClientDataset *lines : {&Mutaties, &MutatiesFull}) {
         lines->setKeyField(QStringLiteral("MUT_ID"));
-        describe(*lines, {{"MUTDATUM", "Datum", 10},
-                          {"GRBKNR", "Rekening", 8},
-                          {"TGRBKNR", "Tegenrekening", 8},
-                          {"MUTOMSCHR", "Omschrijving", 30},
-                          {"BKSTKNR", "Boekstuk", 10},
-                          {"NOTAOMSCHR", "Nota", 13},
-                          {"DEB_KRED", "D/K", 3},
-                          {"BTW_CODE", "BTW", 4},
-                          {"BEDRAG", "Bedrag", 14, true}});
+        DescribeFields(*lines, {{"MUTDATUM", "Datum", 10},
+                                {"GRBKNR", "Rekening", 8},
+                                {"TGRBKNR", "Tegenrekening", 8},
+                                {"MUTOMSCHR", "Omschrijving", 30},
+                                {"BKSTKNR", "Boekstuk", 10},
+                                {"NOTAOMSCHR", "Nota", 13},
+                                {"DEB_KRED", "D/K", 3},
+                                {"BTW_CODE", "BTW", 4},
+                                {"BEDRAG", "Bedrag", 14, true}});
         for (const char *side : {"DEBET", "CREDIT"}) {
             FieldInfo info;
             info.name = QString::fromLatin1(side);
@@ -216,11 +197,11 @@ void TdmBoekhouding::prepareDatasets()
     BTWCodes.setQuery(QStringLiteral("select * from  V_BTWCODES"));
     BTWCodes.setKeyField(QStringLiteral("CODE"));
     BTWCodes.setIndexFieldNames(QStringLiteral("CODE"));
-    describe(BTWCodes, {{"CODE", "Code", 5},
-                        {"OMSCHR", "Omschrijving", 15},
-                        {"INCL_EXCL", "Incl/Excl", 9},
-                        {"PERC", "Percentage", 10, true},
-                        {"OMZ_REKNR", "Rekeningnr", 10}});
+    DescribeFields(BTWCodes, {{"CODE", "Code", 5},
+                              {"OMSCHR", "Omschrijving", 15},
+                              {"INCL_EXCL", "Incl/Excl", 9},
+                              {"PERC", "Percentage", 10, true},
+                              {"OMZ_REKNR", "Rekeningnr", 10}});
     BTWRekeningnummer.setQuery(QStringLiteral("SELECT * FROM SP_BTW_REKENINGNUMMER(?)"), {QString()});
 
     Crediteuren.setQuery(QStringLiteral("select * from V_CREDITR"));

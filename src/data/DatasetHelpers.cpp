@@ -34,3 +34,16 @@ QStringList FieldValuesToList(ClientDataset &dataset, const QString &fieldName)
         dataset.close();
     return values;
 }
+
+void DescribeFields(ClientDataset &dataset, std::initializer_list<FieldLook> looks)
+{
+    for (const FieldLook &look : looks) {
+        FieldInfo info;
+        info.name = QString::fromLatin1(look.name);
+        info.displayLabel = QString::fromUtf8(look.label);
+        info.displayWidth = look.width;
+        info.amount = look.amount;
+        info.boolean = look.boolean;
+        dataset.setFieldInfo(info);
+    }
+}

@@ -3,29 +3,9 @@
 #include "CodeTables.h"
 #include "DmLeden.h"
 
+#include "data/DatasetHelpers.h"
+
 namespace {
-
-struct FieldLook
-{
-    const char *name;
-    const char *label;
-    int width;
-    bool amount = false;
-    bool boolean = false;
-};
-
-void describe(ClientDataset &dataset, std::initializer_list<FieldLook> looks)
-{
-    for (const FieldLook &look : looks) {
-        FieldInfo info;
-        info.name = QString::fromLatin1(look.name);
-        info.displayLabel = QString::fromUtf8(look.label);
-        info.displayWidth = look.width;
-        info.amount = look.amount;
-        info.boolean = look.boolean;
-        dataset.setFieldInfo(info);
-    }
-}
 
 void writeThrough(ClientDataset &dataset, CodeTable table)
 {
@@ -47,43 +27,44 @@ void startAmountsAtZero(ClientDataset &dataset)
 void TdmLeden::prepareCodeDatasets()
 {
     Titels.setQuery(QStringLiteral("select * from V_TITELS\norder by TITEL"));
-    describe(Titels, {{"TITEL", "Titel", 26}});
+    DescribeFields(Titels, {{"TITEL", "Titel", 26}});
     writeThrough(Titels, CodeTable::Titels);
 
     Cats.setQuery(QStringLiteral("select * from  V_CATEGORIEEN\norder by CAT"));
-    describe(Cats, {{"CAT", "Categorie", 8}});
+    DescribeFields(Cats, {{"CAT", "Categorie", 8}});
     writeThrough(Cats, CodeTable::Cats);
 
     PCTabel.setQuery(QStringLiteral("select *  from V_PCTABEL\norder by ITEM"));
     PCTabel.setIndexFieldNames(QStringLiteral("ITEM"));
-    describe(PCTabel, {{"ITEM", "Postcode", 8}, {"NAAM", "Plaatsnaam", 24}});
+    DescribeFields(PCTabel, {{"ITEM", "Postcode", 8}, {"NAAM", "Plaatsnaam", 24}});
     writeThrough(PCTabel, CodeTable::PCTabel);
 
     BedragCode.setQuery(QStringLiteral("Select * from V_BEDRAGCODES\norder by BEDRAGCODE"));
-    describe(BedragCode, {{"BEDRAGCODE", "Bedragcode", 11},
-                          {"CONTRIB", "Contributie", 12, true},
-                          {"INSCHRIJFG", "Inschrijfgeld", 12, true}});
+    DescribeFields(BedragCode, {{"BEDRAGCODE", "Bedragcode", 11},
+                                {"CONTRIB", "Contributie", 12, true},
+                                {"INSCHRIJFG", "Inschrijfgeld", 12, true}});
     writeThrough(BedragCode, CodeTable::BedragCode);
     startAmountsAtZero(BedragCode);
 
     LftGroep.setQuery(QStringLiteral("select *  from V_LEEFTIJDGROEP\norder by VANAF"));
-    describe(LftGroep,
-             {{"VANAF", "Vanaf", 6}, {"CONTRIB", "Contributie", 12, true}, {"INSCHRIJFG", "Inschrijfgeld", 12, true}});
+    DescribeFields(
+        LftGroep,
+        {{"VANAF", "Vanaf", 6}, {"CONTRIB", "Contributie", 12, true}, {"INSCHRIJFG", "Inschrijfgeld", 12, true}});
     writeThrough(LftGroep, CodeTable::LftGroep);
     startAmountsAtZero(LftGroep);
 
     Groepen.setQuery(QStringLiteral("SELECT * FROM V_GROEPEN"));
     Groepen.setKeyField(QStringLiteral("GROEPSCODE"));
-    describe(Groepen, {{"GROEPSCODE", "Groepscode", 10},
-                       {"CONTACTPRS", "Contactpersoon", 20},
-                       {"TRAINER", "Trainer", 20},
-                       {"TELEFOON", "Telefoon", 11},
-                       {"LOCATIE1", "Locatie 1", 30},
-                       {"LOCATIE2", "Locatie 2", 30},
-                       {"TIJDEN", "Tijden", 30},
-                       {"CONTRIB", "Contributie", 12, true},
-                       {"VRIJVELD", "Vrij veld", 30},
-                       {"CHECKED", "Ja/Nee", 6, false, true}});
+    DescribeFields(Groepen, {{"GROEPSCODE", "Groepscode", 10},
+                             {"CONTACTPRS", "Contactpersoon", 20},
+                             {"TRAINER", "Trainer", 20},
+                             {"TELEFOON", "Telefoon", 11},
+                             {"LOCATIE1", "Locatie 1", 30},
+                             {"LOCATIE2", "Locatie 2", 30},
+                             {"TIJDEN", "Tijden", 30},
+                             {"CONTRIB", "Contributie", 12, true},
+                             {"VRIJVELD", "Vrij veld", 30},
+                             {"CHECKED", "Ja/Nee", 6, false, true}});
     Groepen.setBeforePost([](ClientDataset &row) { return PostGroupRow(row); });
     Groepen.setBeforeDelete([](ClientDataset &row) { return DeleteGroupRow(row); });
     Groepen.setOnNewRecord([](ClientDataset &row) {

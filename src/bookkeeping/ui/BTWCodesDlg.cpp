@@ -1,7 +1,8 @@
 #include "BTWCodesDlg.h"
 
-#include "core/HelpFiles.h"
 #include "AccountCombo.h"
+#include "core/HelpFiles.h"
+#include "shared/ui/WidgetKit.h"
 
 #include "bookkeeping/DmBoekhouding.h"
 #include "bookkeeping/LedgerMaintenance.h"
@@ -76,19 +77,13 @@ TBTWCodesDlg::TBTWCodesDlg(TdmBoekhouding &data, QWidget *parent)
     tabs->addTab(formPage, QStringLiteral("&BTWcodes"));
     tabs->addTab(grdCodes, QStringLiteral("&Lijst met BTWcodes"));
 
-    const auto button = [this](const QString &caption, const char *name) {
-        auto *made = new QPushButton(caption, this);
-        made->setObjectName(QString::fromLatin1(name));
-        made->setAutoDefault(false);
-        return made;
-    };
-    btnToevoegen = button(QStringLiteral("&Toevoegen"), "btnToevoegen");
-    btnWijzigen = button(QStringLiteral("&Wijzigen"), "btnWijzigen");
-    btnVerwijderen = button(QStringLiteral("&Verwijderen"), "btnVerwijderen");
-    btnOpslaan = button(QStringLiteral("&Opslaan"), "btnOpslaan");
-    btnHerstel = button(QStringLiteral("&Herstel"), "btnHerstel");
-    btnAnnuleren = button(QStringLiteral("&Annuleren"), "btnAnnuleren");
-    btnSluiten = button(QStringLiteral("&Sluiten"), "btnSluiten");
+    btnToevoegen = MakeRecordButton(QStringLiteral("btnToevoegen"), QStringLiteral("&Toevoegen"), this);
+    btnWijzigen = MakeRecordButton(QStringLiteral("btnWijzigen"), QStringLiteral("&Wijzigen"), this);
+    btnVerwijderen = MakeRecordButton(QStringLiteral("btnVerwijderen"), QStringLiteral("&Verwijderen"), this);
+    btnOpslaan = MakeRecordButton(QStringLiteral("btnOpslaan"), QStringLiteral("&Opslaan"), this);
+    btnHerstel = MakeRecordButton(QStringLiteral("btnHerstel"), QStringLiteral("&Herstel"), this);
+    btnAnnuleren = MakeRecordButton(QStringLiteral("btnAnnuleren"), QStringLiteral("&Annuleren"), this);
+    btnSluiten = MakeRecordButton(QStringLiteral("btnSluiten"), QStringLiteral("&Sluiten"), this);
     connect(btnToevoegen, &QPushButton::clicked, this, &TBTWCodesDlg::Toevoegen);
     connect(btnWijzigen, &QPushButton::clicked, this, &TBTWCodesDlg::Wijzigen);
     connect(btnVerwijderen, &QPushButton::clicked, this, &TBTWCodesDlg::Verwijderen);

@@ -29,6 +29,13 @@ QPushButton *MakeButton(const QString &objectName, const QString &caption, QWidg
     return button;
 }
 
+QPushButton *MakeRecordButton(const QString &objectName, const QString &caption, QWidget *parent)
+{
+    QPushButton *button = MakeButton(objectName, caption, parent);
+    button->setAutoDefault(false);
+    return button;
+}
+
 QToolButton *MakeToolButton(const QString &objectName, QStyle::StandardPixmap icon, const QString &hint,
                             QWidget *parent)
 {

@@ -14,6 +14,9 @@ class QWidget;
 
 // A push button with a caption ("&OK").
 QPushButton *MakeButton(const QString &objectName, const QString &caption, QWidget *parent);
+// A button of a record window's row (add, change, save, ...) that never
+// takes Enter: Enter belongs to the fields being typed in.
+QPushButton *MakeRecordButton(const QString &objectName, const QString &caption, QWidget *parent);
 
 // A tool button that shows one of the style's standard icons, with a hint.
 QToolButton *MakeToolButton(const QString &objectName, QStyle::StandardPixmap icon, const QString &hint,
