@@ -1,5 +1,6 @@
 #include "MessageBoxPrompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -17,6 +18,22 @@ QWidget *parentWindow()
 QString title()
 {
     return QApplication::applicationDisplayName();
+}
+
+// The answers carry the club's language whether or not Qt's own translations
+// are installed on the workstation.
+QMessageBox::StandardButton askQuestion(const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Question, title(), text, buttons, parentWindow());
+    box.setDefaultButton(defaultButton);
+    const std::pair<QMessageBox::StandardButton, const char *> captions[] = {
+        {QMessageBox::Yes, "&Ja"}, {QMessageBox::No, "&Nee"}, {QMessageBox::Cancel, "Annuleren"}};
+    for (const auto &[button, caption] : captions) {
+        if (QAbstractButton *shown = box.button(button))
+            shown->setText(QString::fromUtf8(caption));
+    }
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 } // namespace
@@ -39,14 +56,12 @@ void MessageBoxPrompter::plain(const QString &text)
 
 bool MessageBoxPrompter::confirm(const QString &text)
 {
-    return QMessageBox::question(parentWindow(), title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return askQuestion(text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 PromptAnswer MessageBoxPrompter::yesNoCancel(const QString &text)
 {
-    switch (QMessageBox::question(parentWindow(), title(), text,
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
+    switch (askQuestion(text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel)) {
     case QMessageBox::Yes:
         return PromptAnswer::Yes;
     case QMessageBox::No:
