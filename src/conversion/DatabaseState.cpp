@@ -3,6 +3,8 @@
 #include "shared/Connection.h"
 #include "shared/Procedures.h"
 
+#include <QDir>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -49,4 +51,23 @@ bool WriteConversionMark(Connection &connection, QString *error)
     if (!result.ok && error)
         *error = result.databaseText.isEmpty() ? result.otherError : result.shownText();
     return result.ok;
+}
+
+QString ConversionLogFileName(const QString &folder, const QDate &day)
+{
+    return QDir(folder).filePath(QStringLiteral("conversielog") + day.toString(QStringLiteral("yyyyMMdd")) +
+                                 QStringLiteral(".log"));
+}
+
+bool SaveConversionLog(const QString &fileName, const QStringList &lines, QString *error)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text) ||
+        file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !file.commit()) {
+        if (error)
+            *error =
+                QStringLiteral("Het logboek kan niet worden opgeslagen in %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 
 class Connection;
 
@@ -25,3 +27,8 @@ bool WriteConversionMark(Connection &connection, QString *error);
 
 // "De database is niet leeg, ..." for a command that may not run.
 QString DatabaseNotEmptyText();
+
+// The log file of a conversion: "conversielog" + yyyyMMdd + ".log" in folder.
+QString ConversionLogFileName(const QString &folder, const QDate &day);
+// Writes the log lines (UTF-8); false with the reason.
+bool SaveConversionLog(const QString &fileName, const QStringList &lines, QString *error);
