@@ -69,6 +69,7 @@ private slots:
     void convertsAVersion5Folder();
     void answeringNoRollsTheFinancialPartBack();
     void aRunThatStopsEarlyLeavesTheDatabaseAsItWas();
+    void aMissingFinancialFileRollsOnlyTheFinancialPartBack();
     void refusesADatabaseThatIsNotEmpty();
     void theBatchProgramConvertsAndTheLedgerBalances();
 
@@ -334,6 +335,25 @@ void TestConversion::aRunThatStopsEarlyLeavesTheDatabaseAsItWas()
     QVERIFY2(second.outcome.ok, qPrintable(second.outcome.error));
     QCOMPARE(count(c, QStringLiteral("LEDEN")), 4);
     QCOMPARE(count(c, QStringLiteral("BEDRAGCODES")), 2);
+}
+
+void TestConversion::aMissingFinancialFileRollsOnlyTheFinancialPartBack()
+{
+    TestDatabase db;
+    const QString folder = folderFor(dir, QStringLiteral("zonderkenmerken"), {QStringLiteral("kenmerk.dbf")});
+    ScriptedPrompter prompter;
+    for (int i = 0; i < 6; ++i)
+        prompter.answer(PromptAnswer::Yes);
+    const Run run = convert(db, folder, prompter, dir.filePath(QStringLiteral("backup6")));
+    QVERIFY2(run.outcome.ok, qPrintable(run.outcome.error));
+    QVERIFY(run.outcome.financialRolledBack);
+    Connection &c = db.connection();
+    QCOMPARE(count(c, QStringLiteral("NOTA")), 0);
+    QCOMPARE(count(c, QStringLiteral("CREDNOTA")), 0);
+    QCOMPARE(count(c, QStringLiteral("LEDEN")), 4);
+    QCOMPARE(count(c, QStringLiteral("DEBIBOEK")), 6);
+    QVERIFY(prompter.texts().filter(QStringLiteral("kenmerk.dbf")).size() == 1);
+    QVERIFY(run.log.contains(QStringLiteral("Conversie voltooid.")));
 }
 
 void TestConversion::refusesADatabaseThatIsNotEmpty()
