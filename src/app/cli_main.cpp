@@ -3,6 +3,7 @@
 // with status 0 on success.
 #include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
+#include "conversion/ConversionCommandLine.h"
 #include "export/ExportCommandLine.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
@@ -310,6 +311,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunExportCommand(arguments, iniPathOption); }},
         {"changes", "schrijf of lees het bestand met gewijzigde records (write MAP | read BESTAND [--apply])",
          [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
+        {"dbf-import", "vul de lege ledentabel uit een dBase-bestand (BESTAND --map KOPPELBESTAND)",
+         [](const QStringList &arguments) { return RunDbfImportCommand(arguments, iniPathOption); }},
     };
     return list;
 }

@@ -18,6 +18,11 @@ DbfWriter::DbfWriter(const QString &fileName)
     : tableName(fileName)
 {}
 
+DbfWriter::DbfWriter(const QString &fileName, const char *codePage)
+    : tableName(fileName)
+    , encoder(codePage)
+{}
+
 DbfWriter::~DbfWriter()
 {
     cancel();

@@ -33,6 +33,8 @@ class DbfWriter
 {
 public:
     explicit DbfWriter(const QString &fileName);
+    // The same in another code page ("windows-1252" for an ANSI table).
+    DbfWriter(const QString &fileName, const char *codePage);
     ~DbfWriter();
 
     // The memo file that goes with a table file: "leden.dbf" gives "leden.fpt".

@@ -681,15 +681,15 @@ void TestLedenScherm::extraFieldsOfEveryType()
 {
     CardFixture f;
     QVERIFY(
-        f.run(QStringLiteral("UPDATE EXTINST SET VELDVISIBLE = 1 WHERE VELDNAAM IN ('EXTRA6', 'EXTRA7', 'EXTRA8')")));
+        f.run(QStringLiteral("UPDATE EXTINST SET VELDVISIBLE = 1 WHERE VELDNAAM IN ('EXTRA9', 'EXTRA7', 'EXTRA8')")));
     auto values = f.address();
-    values.insert(QStringLiteral("EXTRA6"), QDate(2020, 2, 1));
+    values.insert(QStringLiteral("EXTRA9"), QDate(2020, 2, 1));
     values.insert(QStringLiteral("EXTRA7"), 7);
     values.insert(QStringLiteral("EXTRA8"), QStringLiteral("12.5"));
     const qint64 id = f.add(values);
     QVERIFY(id);
     TLedenScherm &card = f.open();
-    QCOMPARE(f.edit(QStringLiteral("EXTRA6"))->text(), QStringLiteral("01-02-2020"));
+    QCOMPARE(f.edit(QStringLiteral("EXTRA9"))->text(), QStringLiteral("01-02-2020"));
     QCOMPARE(f.edit(QStringLiteral("EXTRA7"))->text(), QStringLiteral("7"));
     QCOMPARE(f.edit(QStringLiteral("EXTRA8"))->text(), QStringLiteral("12,50"));
 

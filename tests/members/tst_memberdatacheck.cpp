@@ -168,6 +168,9 @@ private slots:
             QVERIFY(f.run(QStringLiteral("ALTER TABLE EXTLEDEN ADD %1 DATE").arg(column)));
         }
         QVERIFY(f.run("ALTER TABLE EXTLEDEN DROP EXTRA20"));
+        // A column the club made text keeps what it holds.
+        QVERIFY(f.run("ALTER TABLE EXTLEDEN DROP EXTRA10"));
+        QVERIFY(f.run("ALTER TABLE EXTLEDEN ADD EXTRA10 VARCHAR(30)"));
         f.addMember(1);
         f.addMember(2);
         QVERIFY(f.run("INSERT INTO EXTLEDEN (RECORD_ID, EXTRA9, EXTRA19, EXTRA10) VALUES (1, ?, ?, '30-12-1899')",

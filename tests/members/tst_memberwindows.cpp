@@ -197,7 +197,7 @@ private slots:
         goToField(dialog, "EXTRA8");
         QVERIFY(!dialog.decimalsEdit()->isHidden());
         QCOMPARE(dialog.decimalsEdit()->maximum(), 2);
-        goToField(dialog, "EXTRA6");
+        goToField(dialog, "EXTRA9");
         QVERIFY(dialog.lengthEdit()->isHidden());
         QVERIFY(dialog.decimalsEdit()->isHidden());
 
