@@ -5,6 +5,7 @@
 #include "bookkeeping/TrialBalance.h"
 #include "export/ExportCommandLine.h"
 #include "members/DemoClub.h"
+#include "printing/PrintCommandLine.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/DatabaseCreator.h"
@@ -15,8 +16,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -310,6 +313,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunExportCommand(arguments, iniPathOption); }},
         {"changes", "schrijf of lees het bestand met gewijzigde records (write MAP | read BESTAND [--apply])",
          [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
+        {"print", "druk een lijst, etiketten of een boekhoudoverzicht af naar PDF (--list|--labels|--report, --pdf)",
+         [](const QStringList &arguments) { return RunPrintCommand(arguments, iniPathOption); }},
     };
     return list;
 }
@@ -327,9 +332,27 @@ QString usage()
 
 } // namespace
 
+// Printing lays out text with fonts, which needs the GUI application; it
+// runs without a display.
+bool needsFonts(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "print") == 0)
+            return true;
+    return false;
+}
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (needsFonts(argc, argv)) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("quorix-cli"));
     QCoreApplication::setApplicationVersion(ProgramVersion());
 
