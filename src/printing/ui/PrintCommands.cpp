@@ -7,6 +7,7 @@
 #include "core/CommandTable.h"
 #include "core/ui/CommandDialog.h"
 #include "core/ui/MainForm.h"
+#include "members/DmLeden.h"
 
 namespace {
 
@@ -28,7 +29,12 @@ void WirePrintCommands(CommandManager &commands, TMainForm &mainForm)
         if (command.opens != QLatin1String("TPrintDlg") || command.mode < 0 || command.mode > 1)
             continue;
         commands.setHandler(command.name, [&mainForm](const CommandInfo &chosen) {
-            TPrintDlg dialog(TPrintDlg::Mode(chosen.mode), &mainForm);
+            // The label of the member on the card.
+            qint64 memberId = 0;
+            if (chosen.name == QLatin1String("actEtiketHuidigeLidkaart"))
+                if (TdmLeden *members = dmLeden(); members && members->MutatieLeden.isOpen())
+                    memberId = members->MutatieLeden.value(QStringLiteral("RECORD_ID")).toLongLong();
+            TPrintDlg dialog(TPrintDlg::Mode(chosen.mode), &mainForm, memberId);
             ExecCommandDialog(dialog, chosen);
         });
     }

@@ -49,6 +49,7 @@ TPrintDlg::TPrintDlg(Mode mode, QWidget *parent, qint64 memberId)
     chkLandscape = new QCheckBox(QStringLiteral("Landscape"), this);
     spnStart = new QSpinBox(this);
     spnStart->setRange(1, 200);
+    spnStart->setVisible(labels);
 
     if (!memberId)
         form->addRow(QStringLiteral("Ledenselectie"), cmbSelectie);
