@@ -20,8 +20,9 @@ FieldExpression FieldExpression::parse(const QString &expression, bool amount)
         parsed.kind = Kind::Blank;
     } else if (trimmed.startsWith(u'"')) {
         parsed.kind = Kind::Fixed;
-        const int end = trimmed.indexOf(u'"', 1);
-        parsed.fixedText = end < 0 ? trimmed.mid(1) : trimmed.mid(1, end - 1);
+        // Up to the last quote, so that a quote inside the text stays.
+        const int end = trimmed.lastIndexOf(u'"');
+        parsed.fixedText = end <= 0 ? trimmed.mid(1) : trimmed.mid(1, end - 1);
     } else if (trimmed.compare(QLatin1String("GETTELLER()"), Qt::CaseInsensitive) == 0) {
         parsed.kind = Kind::Counter;
     } else if (const QRegularExpressionMatch match = formatPattern.match(trimmed); match.hasMatch()) {

@@ -86,6 +86,8 @@ private slots:
     void labelsStartAtTheChosenPosition();
     void manyLinesOnALowLabelCompressTheLineHeight();
     void labelSheetWiderThanThePageIsRefusedAndLeavesNoFile();
+    void expressionsGiveTheirValues_data();
+    void expressionsGiveTheirValues();
     void kixTextAndBars_data();
     void kixTextAndBars();
     void acceptgiroPlacesAmountsAccountAndAddress();
@@ -301,6 +303,39 @@ void TestPrinting::labelSheetWiderThanThePageIsRefusedAndLeavesNoFile()
     RecordingBackend recording;
     const PrintResult outside = fits.run(recording, printer, nullptr);
     QVERIFY(outside.error.contains("buiten het afdrukbare gebied"));
+}
+
+void TestPrinting::expressionsGiveTheirValues_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<bool>("amount");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("field") << "Tabel.PLAATS" << false << 0 << "Utrecht";
+    QTest::newRow("field in lower case") << "tabel.plaats" << false << 1 << "Zwolle";
+    QTest::newRow("amount") << "Tabel.CONTRIBUTIE" << true << 0 << "1.234,50";
+    QTest::newRow("amount of 0 is empty") << "Tabel.CONTRIBUTIE" << true << 1 << "";
+    QTest::newRow("fixed text") << "\"Lid\"" << false << 0 << "Lid";
+    QTest::newRow("fixed text with a quote") << "\"12\" scherm\"" << false << 0 << "12\" scherm";
+    QTest::newRow("blanks") << "Space(60)" << false << 0 << "";
+    QTest::newRow("counter") << "GETTELLER()" << false << 2 << "7";
+    QTest::newRow("name first") << "FormatVeld(\"A\")" << false << 0 << "Jansen, J. van";
+    QTest::newRow("initials first") << "FormatVeld(\"B\")" << false << 0 << "J. van Jansen";
+    QTest::newRow("address") << "FormatVeld(\"D\")" << false << 0 << "Dorpsstraat 12 a";
+    QTest::newRow("postcode and place") << "FormatVeld(\"E\")" << false << 2 << "5611 XX Eindhoven";
+    QTest::newRow("kix") << "FormatVeld(\"F\")" << false << 0 << "1234AB12XA ";
+    QTest::newRow("missing field") << "Tabel.GEEN" << false << 0 << "";
+}
+
+void TestPrinting::expressionsGiveTheirValues()
+{
+    QFETCH(QString, expression);
+    QFETCH(bool, amount);
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    const TablePrintData data = members();
+    const FieldEvaluator evaluator(data);
+    QCOMPARE(evaluator.evaluate(FieldExpression::parse(expression, amount), row, 7), value);
 }
 
 void TestPrinting::kixTextAndBars_data()
