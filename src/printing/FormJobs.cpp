@@ -80,7 +80,7 @@ QString AcceptgiroJob::AccountText(const QString &account, bool *postal)
         .join(u'.');
 }
 
-void AcceptgiroJob::printForm(ReportCanvas &canvas, const PaymentFormRow &row, double top)
+void PrintAcceptgiroForm(ReportCanvas &canvas, const PaymentFormRow &row, const AcceptgiroOptions &options, double top)
 {
     const CanvasFont small = times(8);
     const CanvasFont normal = times(12);
@@ -98,7 +98,7 @@ void AcceptgiroJob::printForm(ReportCanvas &canvas, const PaymentFormRow &row, d
         if (row.vat > Money())
             text2 += QStringLiteral(" - BTW ") + row.vat.toDisplayString();
     }
-    const auto [euros, cents] = EurosAndCents(row.amount);
+    const auto [euros, cents] = AcceptgiroJob::EurosAndCents(row.amount);
     const bool current = newFormLayout(options.printDate);
 
     printCut(canvas, 3.5, text1, 3.0, small, TextAlign::Right);
@@ -116,7 +116,7 @@ void AcceptgiroJob::printForm(ReportCanvas &canvas, const PaymentFormRow &row, d
     canvas.print(2.1, euros, TextAlign::Right);
     canvas.print(3.2, cents);
     bool postal = false;
-    const QString account = AccountText(row.account, &postal);
+    const QString account = AcceptgiroJob::AccountText(row.account, &postal);
     if (postal)
         canvas.print(current ? 10.0 : 8.5, account, TextAlign::Right);
     else
@@ -146,7 +146,7 @@ PrintResult AcceptgiroJob::run(CanvasBackend &backend, const PageArea &page, Pro
     }
     // The correction moves the forms on the paper; it does not change how
     // many the paper holds.
-    const int perPage = std::clamp(int((page.size.height() + 0.005) / AcceptgiroHeight), 0, 3);
+    const int perPage = std::clamp(int((page.size.height() + 0.005) / AcceptgiroFormHeight), 0, 3);
     if (perPage == 0 || page.size.width() + 0.005 < 21.0) {
         result.error = QStringLiteral("Een acceptgiro (21 x 10,16 cm) past niet op de pagina van %1 x %2 cm.")
                            .arg(page.size.width(), 0, 'f', 2)
@@ -160,7 +160,7 @@ PrintResult AcceptgiroJob::run(CanvasBackend &backend, const PageArea &page, Pro
         const int slot = i % perPage;
         if (slot == 0 && !startPage(canvas, result))
             return result;
-        printForm(canvas, rows[i], options.verticalCorrection + slot * AcceptgiroHeight);
+        PrintAcceptgiroForm(canvas, rows[i], options, options.verticalCorrection + slot * AcceptgiroFormHeight);
         ++result.records;
         if (progress) {
             progress->Step();

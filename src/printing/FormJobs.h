@@ -44,7 +44,7 @@ struct AcceptgiroOptions
     QDate printDate = QDate::currentDate();
 };
 
-inline constexpr double AcceptgiroHeight = 10.16;
+inline constexpr double AcceptgiroFormHeight = 10.16;
 
 // Sheets of three acceptgiro forms, 21 x 10.16 cm each (continuous forms of
 // 21 x 30.48 cm; fewer per page when the printer's page is shorter).
@@ -54,7 +54,7 @@ public:
     AcceptgiroJob(const QList<PaymentFormRow> &rows, const AcceptgiroOptions &options);
 
     QString title() const override { return options.title; }
-    std::optional<QSizeF> paperSize() const override { return QSizeF(21.0, 3 * AcceptgiroHeight); }
+    std::optional<QSizeF> paperSize() const override { return QSizeF(21.0, 3 * AcceptgiroFormHeight); }
     PrintResult run(CanvasBackend &backend, const PageArea &page, Progress *progress) override;
 
     // "1.234" and "50" for 1234.50; both empty for 0.
@@ -64,11 +64,13 @@ public:
     static QString AccountText(const QString &account, bool *postal = nullptr);
 
 private:
-    void printForm(ReportCanvas &canvas, const PaymentFormRow &row, double top);
-
     QList<PaymentFormRow> rows;
     AcceptgiroOptions options;
 };
+
+// Draws one acceptgiro form whose top edge lies at top (cm); for jobs that
+// put the form under a page of their own (combined forms).
+void PrintAcceptgiroForm(ReportCanvas &canvas, const PaymentFormRow &row, const AcceptgiroOptions &options, double top);
 
 struct ReceiptOptions
 {

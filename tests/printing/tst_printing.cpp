@@ -1,4 +1,5 @@
 #include "printing/BookkeepingReports.h"
+#include "printing/CombinedForms.h"
 #include "printing/FormJobs.h"
 #include "printing/KixBars.h"
 #include "printing/LabelJob.h"
@@ -94,6 +95,7 @@ private slots:
     void acceptgiroAccountTexts_data();
     void acceptgiroAccountTexts();
     void receiptsUseTwoSheetsForSix();
+    void combinedFormsPutTheAcceptgiroUnderTheInvoice();
     void balanceClosesWithResultAndGrandTotal();
     void vatOverviewEndsWithTheAmountToPay();
     void pdfOfEachKindReadsBackWithPdftotext();
@@ -451,7 +453,7 @@ void TestPrinting::acceptgiroPlacesAmountsAccountAndAddress()
     QVERIFY(giro);
     QCOMPARE(giro->x, 10.0);
     QCOMPARE(giro->align, TextAlign::Right);
-    QVERIFY(qAbs(giro->top - (0.3 + AcceptgiroHeight + 8 * line)) < 1e-9);
+    QVERIFY(qAbs(giro->top - (0.3 + AcceptgiroFormHeight + 8 * line)) < 1e-9);
     QVERIFY(on("DENEMARKEN"));
 
     // A form of 0.00: no amount, the job's own texts.
@@ -519,6 +521,56 @@ void TestPrinting::receiptsUseTwoSheetsForSix()
     for (const CanvasText &text : recording.texts())
         if (text.text == "Handtekening")
             QVERIFY(std::fmod(text.top, ReceiptHeight) < ReceiptHeight - 0.4);
+}
+
+void TestPrinting::combinedFormsPutTheAcceptgiroUnderTheInvoice()
+{
+    CombinedFormRow invoice;
+    invoice.payment.name = "J. van Jansen";
+    invoice.payment.address = "Dorpsstraat 12 a";
+    invoice.payment.postcode = "1234 AB";
+    invoice.payment.city = "Utrecht";
+    invoice.payment.description = "Contributie 2027";
+    invoice.payment.amount = Money::fromCents(15000);
+    invoice.lines = {{"Contributie", Money::fromCents(12500), Money()}, {"Inschrijfgeld", Money::fromCents(2500), {}}};
+    invoice.paid = Money::fromCents(5000);
+    CombinedFormRow donation = invoice;
+    donation.payment.amount = Money();
+    donation.payment.name = "A. Gever";
+    CombinedFormOptions options;
+    options.clubName = "Hockeyclub De Stok";
+    options.freeText = {"Beste leden,", "Hierbij de nota voor het nieuwe seizoen."};
+    CombinedFormJob job({invoice, donation}, options);
+    RecordingBackend recording;
+    QVERIFY(job.run(recording, PageArea::a4(false), nullptr).ok());
+    QCOMPARE(recording.pageCount(), 2);
+    const CombiLayout &layout = options.invoiceLayout;
+    const CanvasText *name = recording.find("J. van Jansen");
+    QVERIFY(name);
+    QCOMPARE(name->x, layout.nawLeft / 100.0);
+    QCOMPARE(name->top, layout.nawTop / 100.0);
+    QCOMPARE(recording.find("Beste leden,")->top, layout.textTop / 100.0);
+    QCOMPARE(recording.find("Contributie")->top, layout.detailTop / 100.0);
+    QVERIFY(recording.find("Openstaand: 100,00"));
+    QVERIFY(recording.find("Bedrag: 150,00"));
+    QVERIFY(recording.find("Betaald: 50,00"));
+    // The acceptgiro fills the bottom 10.16 cm: its address block is there.
+    int names = 0;
+    for (const CanvasText &text : recording.textsOnPage(1))
+        if (text.text == "J. van Jansen" && text.top > 29.7 - AcceptgiroFormHeight)
+            ++names;
+    QCOMPARE(names, 1);
+    // A donation form has no invoice lines.
+    for (const CanvasText &text : recording.textsOnPage(2))
+        QVERIFY(!text.text.startsWith("Openstaand"));
+
+    options.letters = true;
+    CombinedFormJob letters({invoice}, options);
+    RecordingBackend letterRecording;
+    QVERIFY(letters.run(letterRecording, PageArea::a4(false), nullptr).ok());
+    for (const CanvasText &text : letterRecording.texts())
+        QVERIFY(text.top < 29.7 - AcceptgiroFormHeight || text.text != "J. van Jansen");
+    QCOMPARE(letterRecording.find("Contributie")->top, options.letterLayout.detailTop / 100.0);
 }
 
 void TestPrinting::balanceClosesWithResultAndGrandTotal()
