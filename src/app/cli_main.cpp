@@ -6,6 +6,7 @@
 #include "conversion/ConversionCommandLine.h"
 #include "export/ExportCommandLine.h"
 #include "members/DemoClub.h"
+#include "printing/PrintCommandLine.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/DatabaseCreator.h"
@@ -16,8 +17,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -313,6 +316,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
         {"dbf-import", "vul de lege ledentabel uit een dBase-bestand (BESTAND --map KOPPELBESTAND)",
          [](const QStringList &arguments) { return RunDbfImportCommand(arguments, iniPathOption); }},
+        {"print", "druk een lijst, etiketten of een boekhoudoverzicht af naar PDF (--list|--labels|--report, --pdf)",
+         [](const QStringList &arguments) { return RunPrintCommand(arguments, iniPathOption); }},
     };
     return list;
 }
@@ -330,9 +335,27 @@ QString usage()
 
 } // namespace
 
+// Printing lays out text with fonts, which needs the GUI application; it
+// runs without a display.
+bool needsFonts(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "print") == 0)
+            return true;
+    return false;
+}
+
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    std::unique_ptr<QCoreApplication> application;
+    if (needsFonts(argc, argv)) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("quorix-cli"));
     QCoreApplication::setApplicationVersion(ProgramVersion());
 

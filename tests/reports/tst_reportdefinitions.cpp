@@ -221,7 +221,7 @@ void TestReportDefinitions::systemListRowsAreBound()
     QVERIFY(report.SysLijst.open());
     ClientDataset &rows = report.SysLijst;
     QVERIFY(rows.insert());
-    rows.setValue("REPORT", "VERLIES&WINST REKENING");
+    rows.setValue("REPORT", "VASTE GEGEVENS GROOTBOEK");
     rows.setValue("VOLGNR", 1);
     rows.setValue("LETTERS", 30);
     rows.setValue("KOP", "Rekening 'naam'");
@@ -232,11 +232,13 @@ void TestReportDefinitions::systemListRowsAreBound()
     rows.setValue("LETTERS", 25);
     QVERIFY(rows.post());
     QCOMPARE(QueryValue(db.connection(), "select KOP || '/' || LETTERS from V_SYSLIJST where REPORT = ?",
-                        {"VERLIES&WINST REKENING"})
+                        {"VASTE GEGEVENS GROOTBOEK"})
                  .toString(),
              QString("Rekening 'naam'/25"));
     QVERIFY(rows.remove());
-    QCOMPARE(QueryValue(db.connection(), "select count(*) from SYSLIJST").toInt(), 0);
+    QCOMPARE(QueryValue(db.connection(), "select count(*) from SYSLIJST where REPORT = ?", {"VASTE GEGEVENS GROOTBOEK"})
+                 .toInt(),
+             0);
     QCOMPARE(prompter.texts(), QStringList());
 }
 
