@@ -26,9 +26,10 @@ struct MemberFieldDefinition;
 struct FederationFieldControl;
 
 // The member card: one member of MutatieLeden at a time, current members or
-// history, with browsing, adding, changing and cancelling. On every save it
-// decides the change code, the federation status and the federation request,
-// and writes the member with its household in one transaction.
+// history, with browsing, adding, changing and cancelling. It maps its
+// controls to the row and shows what the member engine decides
+// (members/MemberCardRules.h for the fields, TdmLeden::SaveMemberChange for
+// the save with its change code, federation status and request).
 class TfraFind;
 
 class TLedenScherm : public QWidget
@@ -119,7 +120,7 @@ private:
     void showBinding(const Binding &binding);
     bool writeBinding(const Binding &binding, bool showErrors);
     bool writeControls();
-    bool writeCombo(const Binding &binding, const QString &choice, bool showErrors);
+    bool writeCombo(const Binding &binding, const QString &choice);
     void setEditable(bool editable);
     void updateButtons();
     void updateFederationGroup();

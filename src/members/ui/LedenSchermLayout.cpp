@@ -17,6 +17,7 @@
 #include "members/CardData.h"
 #include "members/CardRules.h"
 #include "members/DmLeden.h"
+#include "members/MemberCardRules.h"
 #include "shared/Connection.h"
 #include "shared/IniSettings.h"
 #include "shared/Prompter.h"
@@ -483,7 +484,8 @@ void TLedenScherm::layoutPanels()
     const int federationFields =
         definitions.hasFederationColumns() ? buildPanel(sbBond, definitions.federation, true) : 0;
     sbExtra->setVisible(extraFields > 0);
-    sbBond->setVisible(federationFields > 0 && Ini().bond.kolibri && chkBondslid->isChecked());
+    sbBond->setVisible(federationFields > 0 &&
+                       FederationPanelFor(members(), chkBondslid->isChecked(), history, editing).fieldsShown);
     setEditable(editing);
     if (editing) {
         for (const Binding &binding : std::as_const(bindings))
@@ -606,7 +608,7 @@ QWidget *TLedenScherm::buildFederationChoice(QWidget *panel, const MemberFieldDe
         auto *required = new TDBCodeChkCombo(panel);
         required->setRequired(true);
         connect(required, &TDBCodeChkCombo::requiredError, this,
-                [name = definition.name] { Prompter::current().warning(requiredFieldMessage(name)); });
+                [name = definition.name] { Prompter::current().warning(RequiredFieldMessage(name)); });
         combo = required;
     } else {
         combo = new TDBCodeComboBox(panel);

@@ -24,11 +24,6 @@ inline QString decimalEditText(const QVariant &value, int decimals)
     return text;
 }
 
-inline QString requiredFieldMessage(const QString &column)
-{
-    return QStringLiteral("Veld ") + column + QStringLiteral(" is verplicht.");
-}
-
 inline const QString Naam = QStringLiteral("NAAM");
 
 inline QString field(const char *name)
@@ -47,13 +42,6 @@ inline void setHint(QWidget *widget, const QString &hint)
 inline bool isSet(const QVariant &value)
 {
     return value.isValid() && value.toLongLong() != 0;
-}
-
-inline QString upperFirst(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    return text.left(1).toUpper() + text.mid(1);
 }
 
 } // namespace MemberCardSupport
