@@ -10,6 +10,7 @@
 #include "shared/Messages.h"
 #include "shared/ui/WidgetKit.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -226,7 +227,7 @@ QWidget *TGebruikersDlg::makeRightsPage()
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(lists, 1);
-    layout->addLayout(buttonRow({btnRechtenOK, btnRechtenAnnuleren}));
+    layout->addWidget(MakeOkCancelRow(btnRechtenOK, btnRechtenAnnuleren, page));
     return page;
 }
 

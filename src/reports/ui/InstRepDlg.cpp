@@ -7,9 +7,11 @@
 #include "shared/Messages.h"
 #include "shared/Money.h"
 #include "shared/Procedures.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -580,13 +582,9 @@ QWidget *TInstRepDlg::createSheetPage()
     auto *top = new QHBoxLayout;
     top->addLayout(settings);
     top->addWidget(previewGroup, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnPaginaOK);
-    buttons->addWidget(btnPaginaAnnuleren);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addWidget(MakeOkCancelRow(btnPaginaOK, btnPaginaAnnuleren, page));
     return page;
 }
 
