@@ -167,20 +167,8 @@ void TLedenScherm::showBinding(const Binding &binding)
 {
     const QVariant value = members().value(binding.field);
     switch (binding.kind) {
-    case Kind::Text:
-        static_cast<QLineEdit *>(binding.control)->setText(value.toString().trimmed());
-        break;
-    case Kind::Date:
-        static_cast<QLineEdit *>(binding.control)->setText(DateToText(value.toDate()));
-        break;
-    case Kind::Integer:
-        static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? value.toString() : QString());
-        break;
-    case Kind::Decimal:
-        static_cast<QLineEdit *>(binding.control)->setText(decimalEditText(value, binding.decimals));
-        break;
-    case Kind::Amount:
-        static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? FormatAmount(value) : QString());
+    case Kind::Edit:
+        static_cast<TDBEdit *>(binding.control)->showField();
         break;
     case Kind::Combo: // these show their field themselves
     case Kind::Multi:

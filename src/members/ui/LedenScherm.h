@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ui/DBEdit.h"
 #include "members/FederationRequests.h"
 
 #include <QList>
@@ -79,14 +80,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Kind { Text, Date, Integer, Decimal, Amount, Combo, Multi, Check, Head, YesNo, Radio };
+    // Edit: a TDBEdit, which shows and writes its own field.
+    enum class Kind { Edit, Combo, Multi, Check, Head, YesNo, Radio };
     struct Binding
     {
         QString field;
         QWidget *control = nullptr;
-        Kind kind = Kind::Text;
+        Kind kind = Kind::Edit;
         QButtonGroup *radios = nullptr;
-        int decimals = 0; // of a Decimal
     };
 
     void buildLayout();
@@ -99,13 +100,13 @@ private:
     QGroupBox *buildFederationGroup();
     QWidget *buildSaveButtons();
     QWidget *buildAccentPanel();
-    QLineEdit *addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &field,
-                       Kind kind = Kind::Text, int maxLength = 0);
+    TDBEdit *addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &field,
+                     EditKind kind = EditKind::Text, int maxLength = 0);
     TDBCodeComboBox *addCombo(QGridLayout *grid, int row, int column, const QString &label, const QString &field);
     QCheckBox *addCheck(QGridLayout *grid, int row, const QString &label, const QString &field,
                         Kind kind = Kind::Check);
     QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint);
-    void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr, int decimals = 0);
+    void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr);
 
     static int panelRowsPerColumn(const QScrollArea *area);
     int buildPanel(QScrollArea *area, const QList<MemberFieldDefinition> &fields, bool federation);

@@ -10,6 +10,7 @@
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/MemberRules.h"
+#include "shared/Messages.h"
 #include "shared/NumberRules.h"
 #include "shared/Prompter.h"
 
@@ -45,63 +46,13 @@ bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
         return writeCombo(binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue());
     case Kind::Multi: // stored as soon as chosen
         return true;
-    case Kind::Text: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text();
-        if (text.trimmed() == current.toString().trimmed())
+    case Kind::Edit: {
+        QString error;
+        if (static_cast<TDBEdit *>(binding.control)->writeField(&error))
             return true;
-        wanted = text.isEmpty() ? QVariant() : QVariant(text);
-        break;
-    }
-    case Kind::Date: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
-        const QDate date = DateFromText(text);
-        if (!text.isEmpty() && !date.isValid()) {
-            if (showErrors)
-                Prompter::current().warning(text + QStringLiteral(" is geen geldige datum"));
-            return false;
-        }
-        if (date == current.toDate())
-            return true;
-        wanted = date.isValid() ? QVariant(date) : QVariant();
-        break;
-    }
-    case Kind::Integer: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        if (!text.isEmpty() && !ok) {
-            if (showErrors)
-                Prompter::current().warning(QStringLiteral("'%1' is geen geldig getal").arg(text));
-            return false;
-        }
-        if ((text.isEmpty() && !current.isValid()) || (ok && current.isValid() && current.toLongLong() == number))
-            return true;
-        wanted = text.isEmpty() ? QVariant() : QVariant(number);
-        break;
-    }
-    case Kind::Decimal: {
-        auto *edit = static_cast<QLineEdit *>(binding.control);
-        QString text = edit->text().trimmed();
-        if (!text.isEmpty() && !CheckDecimal(text, binding.decimals, showErrors))
-            return false;
-        if (text == decimalEditText(current, binding.decimals))
-            return true;
-        edit->setText(text);
-        wanted = text.isEmpty() ? QVariant() : QVariant(QString(text).replace(u',', u'.'));
-        break;
-    }
-    case Kind::Amount: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
-        const std::optional<Money> amount = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
-        if (!amount) {
-            if (showErrors)
-                Prompter::current().warning(QStringLiteral("'%1' is geen geldig bedrag").arg(text));
-            return false;
-        }
-        if ((text.isEmpty() && !current.isValid()) || (current.isValid() && current.value<Money>() == *amount))
-            return true;
-        wanted = text.isEmpty() ? QVariant() : QVariant::fromValue(*amount);
-        break;
+        if (showErrors)
+            ShowError(error);
+        return false;
     }
     case Kind::Check: {
         const bool ticked = static_cast<QCheckBox *>(binding.control)->isChecked();
@@ -184,7 +135,8 @@ bool TLedenScherm::fieldExit(QWidget *widget)
         return true;
     if (!writeBinding(*binding, true)) {
         // A date that is none is put back; any other value keeps the cursor.
-        if (binding->kind != Kind::Date)
+        auto *edit = qobject_cast<TDBEdit *>(widget);
+        if (!edit || edit->kind() != EditKind::Date)
             return false;
         showBinding(*binding);
         return true;
