@@ -1,6 +1,5 @@
 #include "BookkeepingSettings.h"
 
-#include "DbAmount.h"
 
 #include "core/QrxSysteemVar.h"
 

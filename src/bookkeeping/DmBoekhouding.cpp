@@ -1,11 +1,11 @@
 #include "DmBoekhouding.h"
 
-#include "DbAmount.h"
 
 #include "data/DatasetHelpers.h"
 #include "members/DmLeden.h"
 #include "members/MemberQueries.h"
 #include "shared/Messages.h"
+#include "shared/Money.h"
 #include "shared/Procedures.h"
 
 #include <QFileInfo>

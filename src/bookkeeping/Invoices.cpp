@@ -1,10 +1,10 @@
 #include "Invoices.h"
 
-#include "DbAmount.h"
 #include "members/MemberQueries.h"
 #include "members/MemberRecordRules.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
+#include "shared/Money.h"
 #include "shared/Procedures.h"
 
 #include <QSqlError>

@@ -1,9 +1,9 @@
 #include "LedgerMaintenance.h"
 
-#include "DbAmount.h"
 
 #include "members/CodeTables.h"
 #include "shared/Messages.h"
+#include "shared/Money.h"
 #include "shared/Procedures.h"
 
 namespace {

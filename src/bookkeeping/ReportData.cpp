@@ -1,6 +1,6 @@
 #include "ReportData.h"
 
-#include "DbAmount.h"
+#include "shared/Money.h"
 
 #include <QSqlQuery>
 

@@ -113,7 +113,12 @@ bool TdmToegang::confirmFirstPassword(const QString &name, const QString &passwo
             break;
         ShowStoredMessage(QStringLiteral("WrongPass"));
     }
-    return AskConfirmation(QStringLiteral("Nieuw wachtwoord wordt opgeslagen")) && SetUserPassword(name, password);
+    if (!AskConfirmation(QStringLiteral("Nieuw wachtwoord wordt opgeslagen")))
+        return false;
+    QString error;
+    const bool saved = SetUserPassword(name, password, &error);
+    ShowError(error);
+    return saved;
 }
 
 std::optional<bool> TdmToegang::IsAuthorizationAvailable()

@@ -3,35 +3,40 @@
 #include "PasswordHash.h"
 #include "shared/Connection.h"
 #include "shared/Procedures.h"
-#include "shared/Prompter.h"
 
 #include <QSqlQuery>
 #include <optional>
 
 namespace {
 
-Connection *connectionOrComplain()
+// Fills error when the caller asked for it; always false.
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+Connection *openConnection()
 {
     Connection *connection = Connection::defaultConnection();
-    if (!connection || !connection->isOpen()) {
-        Prompter::current().plain(QStringLiteral("Er is geen verbinding met de database."));
-        return nullptr;
-    }
-    return connection;
+    return connection && connection->isOpen() ? connection : nullptr;
 }
+
+const QString noConnection = QStringLiteral("Er is geen verbinding met de database.");
 
 // The values that carry a password into SP_GEBRUIKERS_ADD and _UPD.
 std::optional<QVariantList> passwordValues(const QString &password)
 {
     const std::optional<StoredPassword> stored = MakeStoredPassword(password);
-    if (!stored) {
-        Prompter::current().plain(QStringLiteral("Het wachtwoord kon niet worden versleuteld."));
+    if (!stored)
         return std::nullopt;
-    }
     if (stored->isEmpty())
         return QVariantList{QString(), QVariant(), QVariant()};
     return QVariantList{stored->hash, stored->salt, stored->iterations};
 }
+
+const QString notEncrypted = QStringLiteral("Het wachtwoord kon niet worden versleuteld.");
 
 // Every right that exists, in its display order.
 std::optional<QStringList> allRights(Connection &connection)
@@ -45,20 +50,17 @@ std::optional<QStringList> allRights(Connection &connection)
     return rights;
 }
 
-bool grantRights(const QString &name, const QStringList &rights, Transaction &transaction)
+bool grantRights(const QString &name, const QStringList &rights, Transaction &transaction, QString *error)
 {
     for (const QString &right : rights)
-        if (!ExecuteProcValues(QStringLiteral("SP_GEBR_RECHTEN_ADD"), {name, right}, &transaction))
+        if (!RunProcedure(QStringLiteral("SP_GEBR_RECHTEN_ADD"), {name, right}, &transaction, error))
             return false;
     return true;
 }
 
-bool commitOrComplain(Transaction &transaction)
+bool commit(Transaction &transaction, QString *error)
 {
-    if (transaction.commit())
-        return true;
-    Prompter::current().plain(QStringLiteral("De wijziging kon niet worden vastgelegd."));
-    return false;
+    return transaction.commit() || fail(error, QStringLiteral("De wijziging kon niet worden vastgelegd."));
 }
 
 } // namespace
@@ -68,58 +70,59 @@ bool IsAdministrator(const QString &name)
     return name.trimmed().toUpper() == QLatin1String("BEHEERDER");
 }
 
-bool AddUser(const QString &name, const QString &password)
+bool AddUser(const QString &name, const QString &password, QString *error)
 {
-    Connection *connection = connectionOrComplain();
+    Connection *connection = openConnection();
+    if (!connection)
+        return fail(error, noConnection);
     const std::optional<QVariantList> secret = passwordValues(password);
-    if (!connection || !secret)
-        return false;
+    if (!secret)
+        return fail(error, notEncrypted);
     Transaction transaction(*connection);
     const std::optional<QStringList> rights = allRights(*connection);
-    if (!rights) {
-        Prompter::current().plain(QStringLiteral("De rechten konden niet worden gelezen."));
-        return false;
-    }
-    return ExecuteProcValues(QStringLiteral("SP_GEBRUIKERS_ADD"), QVariantList{name} + *secret, &transaction) &&
-           grantRights(name, *rights, transaction) && commitOrComplain(transaction);
+    if (!rights)
+        return fail(error, QStringLiteral("De rechten konden niet worden gelezen."));
+    return RunProcedure(QStringLiteral("SP_GEBRUIKERS_ADD"), QVariantList{name} + *secret, &transaction, error) &&
+           grantRights(name, *rights, transaction, error) && commit(transaction, error);
 }
 
-bool SetUserPassword(const QString &name, const QString &password)
+bool SetUserPassword(const QString &name, const QString &password, QString *error)
 {
-    Connection *connection = connectionOrComplain();
+    Connection *connection = openConnection();
+    if (!connection)
+        return fail(error, noConnection);
     const std::optional<QVariantList> secret = passwordValues(password);
-    if (!connection || !secret)
-        return false;
+    if (!secret)
+        return fail(error, notEncrypted);
     Transaction transaction(*connection);
-    return ExecuteProcValues(QStringLiteral("SP_GEBRUIKERS_UPD"), QVariantList{name} + *secret, &transaction) &&
-           commitOrComplain(transaction);
+    return RunProcedure(QStringLiteral("SP_GEBRUIKERS_UPD"), QVariantList{name} + *secret, &transaction, error) &&
+           commit(transaction, error);
 }
 
-bool DeleteUser(const QString &name)
+bool DeleteUser(const QString &name, QString *error)
 {
-    Connection *connection = connectionOrComplain();
+    Connection *connection = openConnection();
     if (!connection)
-        return false;
+        return fail(error, noConnection);
     Transaction transaction(*connection);
-    return ExecuteProcValues(QStringLiteral("SP_GEBRUIKERS_DEL"), {name}, &transaction) &&
-           commitOrComplain(transaction);
+    return RunProcedure(QStringLiteral("SP_GEBRUIKERS_DEL"), {name}, &transaction, error) && commit(transaction, error);
 }
 
-bool SaveUserRights(const QString &name, const QStringList &rights)
+bool SaveUserRights(const QString &name, const QStringList &rights, QString *error)
 {
-    Connection *connection = connectionOrComplain();
+    Connection *connection = openConnection();
     if (!connection)
-        return false;
+        return fail(error, noConnection);
     Transaction transaction(*connection);
-    return ExecuteProcValues(QStringLiteral("SP_GEBR_RECHTEN_CLEAR"), {name}, &transaction) &&
-           grantRights(name, rights, transaction) && commitOrComplain(transaction);
+    return RunProcedure(QStringLiteral("SP_GEBR_RECHTEN_CLEAR"), {name}, &transaction, error) &&
+           grantRights(name, rights, transaction, error) && commit(transaction, error);
 }
 
-bool ClearLoginLog()
+bool ClearLoginLog(QString *error)
 {
-    Connection *connection = connectionOrComplain();
+    Connection *connection = openConnection();
     if (!connection)
-        return false;
+        return fail(error, noConnection);
     Transaction transaction(*connection);
-    return ExecuteProcValues(QStringLiteral("SP_AUTH_CLEARLOG"), {}, &transaction) && commitOrComplain(transaction);
+    return RunProcedure(QStringLiteral("SP_AUTH_CLEARLOG"), {}, &transaction, error) && commit(transaction, error);
 }

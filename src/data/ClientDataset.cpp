@@ -67,35 +67,6 @@ FieldInfo fieldFromQuery(const QSqlField &column, int bytesPerCharacter)
     return field;
 }
 
-std::optional<std::vector<IndexKey>> parseIndex(const QString &text, const QHash<QString, int> &fieldByName,
-                                                QString *error)
-{
-    std::vector<IndexKey> keys;
-    for (const QString &part : text.split(u';', Qt::SkipEmptyParts)) {
-        const QStringList words = part.simplified().split(u' ', Qt::SkipEmptyParts);
-        if (words.isEmpty())
-            continue;
-        IndexKey key;
-        key.field = fieldByName.value(words.first().toUpper(), -1);
-        if (key.field < 0) {
-            *error = QStringLiteral("Onbekend veld %1 in de volgorde").arg(words.first());
-            return std::nullopt;
-        }
-        for (const QString &word : words.mid(1)) {
-            if (word.compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0)
-                key.descending = true;
-            else if (word.compare(QLatin1String("CASE"), Qt::CaseInsensitive) == 0)
-                key.caseInsensitive = false;
-            else if (word.compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0) {
-                *error = QStringLiteral("Onbekende aanduiding %1 in de volgorde").arg(word);
-                return std::nullopt;
-            }
-        }
-        keys.push_back(key);
-    }
-    return keys;
-}
-
 } // namespace
 
 QVariant RowReader::value(int field) const
@@ -278,7 +249,7 @@ void ClientDataset::close()
         rowIds.clear();
         sortedRows.clear();
         visibleRows.clear();
-        visibleKeys.clear();
+        index.rebuildSearchKeys(store, visibleRows);
         currentPosition = -1;
         atBof = atEof = true;
     });
@@ -331,81 +302,22 @@ void ClientDataset::rebuildNameIndex()
 
 bool ClientDataset::prepareIndexAndFilter(QString *error)
 {
-    const std::optional<std::vector<IndexKey>> keys = parseIndex(indexText, fieldByName, error);
+    const std::optional<std::vector<IndexKey>> keys = DatasetIndex::parse(indexText, fieldByName, error);
     if (!keys)
         return false;
     const std::optional<Condition> condition = Condition::compile(filterText, store.fields(), error);
     if (!condition)
         return false;
-    indexKeys = *keys;
+    index.setKeys(*keys);
     compiledFilter = *condition;
     return true;
 }
 
 // --- Order -----------------------------------------------------------------
 
-bool ClientDataset::lessRows(int a, int b) const
-{
-    for (const IndexKey &key : indexKeys) {
-        const int comparison = CompareCells(store, a, store, b, key.field, key.caseInsensitive);
-        if (comparison != 0)
-            return key.descending ? comparison > 0 : comparison < 0;
-    }
-    return a < b;
-}
-
-int ClientDataset::compareToProbe(int row, const RowStore &probe, int keyCount) const
-{
-    for (int i = 0; i < keyCount; ++i) {
-        const IndexKey &key = indexKeys[i];
-        const int comparison = CompareCells(store, row, probe, 0, key.field, key.caseInsensitive);
-        if (comparison != 0)
-            return key.descending ? -comparison : comparison;
-    }
-    return 0;
-}
-
 void ClientDataset::sortRows()
 {
-    sortedRows.resize(store.rowCount());
-    for (int row = 0; row < store.rowCount(); ++row)
-        sortedRows[row] = row;
-    if (indexKeys.empty())
-        return;
-    // Most pairs are told apart by the summaries of their keys, without
-    // touching the rows; a key whose summaries tie is compared in full
-    // unless both summaries hold the whole key.
-    const int rowCount = store.rowCount();
-    const size_t keyCount = indexKeys.size();
-    std::vector<SearchKey> summaries(size_t(rowCount) * keyCount);
-    std::vector<char> whole(summaries.size());
-    for (size_t k = 0; k < keyCount; ++k) {
-        const IndexKey &key = indexKeys[k];
-        const FieldType type = store.fields()[key.field].type;
-        if (!HasSearchKey(type))
-            continue; // equal empty summaries, never whole: always compared in full
-        const bool text = type == FieldType::Text;
-        for (int row = 0; row < rowCount; ++row) {
-            const size_t at = size_t(row) * keyCount + k;
-            summaries[at] = SearchKeyOf(store, row, key.field, key.caseInsensitive, key.descending);
-            whole[at] = !text || store.isNull(row, key.field) || store.text(row, key.field).size() <= 7;
-        }
-    }
-    std::sort(sortedRows.begin(), sortedRows.end(), [&](int a, int b) {
-        for (size_t k = 0; k < keyCount; ++k) {
-            const size_t atA = size_t(a) * keyCount + k;
-            const size_t atB = size_t(b) * keyCount + k;
-            if (summaries[atA] != summaries[atB])
-                return summaries[atA] < summaries[atB];
-            if (whole[atA] && whole[atB])
-                continue;
-            const IndexKey &key = indexKeys[k];
-            const int comparison = CompareCells(store, a, store, b, key.field, key.caseInsensitive);
-            if (comparison != 0)
-                return key.descending ? comparison > 0 : comparison < 0;
-        }
-        return a < b;
-    });
+    sortedRows = index.sortedRows(store);
 }
 
 void ClientDataset::filterRows()
@@ -419,86 +331,12 @@ void ClientDataset::filterRows()
             if (compiledFilter.matches(store, row))
                 visibleRows.push_back(row);
     }
-    rebuildSearchKeys();
+    index.rebuildSearchKeys(store, visibleRows);
 }
 
-bool ClientDataset::usesSearchKeys() const
-{
-    return !indexKeys.empty() && HasSearchKey(store.fields()[indexKeys.front().field].type);
-}
-
-SearchKey ClientDataset::searchKeyOf(const RowStore &rows, int row) const
-{
-    const IndexKey &key = indexKeys.front();
-    return SearchKeyOf(rows, row, key.field, key.caseInsensitive, key.descending);
-}
-
-void ClientDataset::rebuildSearchKeys()
-{
-    visibleKeys.clear();
-    if (!usesSearchKeys())
-        return;
-    visibleKeys.reserve(visibleRows.size());
-    for (int row : visibleRows)
-        visibleKeys.push_back(searchKeyOf(store, row));
-    sampleSearchKeys();
-}
-
-namespace {
-constexpr size_t keySampleStride = 32;
-}
-
-void ClientDataset::sampleSearchKeys()
-{
-    sampledKeys.clear();
-    sampledKeys.reserve(visibleKeys.size() / keySampleStride + 1);
-    for (size_t at = 0; at < visibleKeys.size(); at += keySampleStride)
-        sampledKeys.push_back(visibleKeys[at]);
-}
-
-// Lower (or upper) bound of key among the visible summaries: first among the
-// samples, then within one stride of the full array.
-size_t ClientDataset::searchKeyBound(const SearchKey &key, bool upper) const
-{
-    const auto sample = upper ? std::upper_bound(sampledKeys.begin(), sampledKeys.end(), key)
-                              : std::lower_bound(sampledKeys.begin(), sampledKeys.end(), key);
-    const size_t block = size_t(sample - sampledKeys.begin());
-    if (block == 0)
-        return 0;
-    const auto begin = visibleKeys.begin() + (block - 1) * keySampleStride;
-    const auto end = visibleKeys.begin() + std::min(block * keySampleStride, visibleKeys.size());
-    const auto found = upper ? std::upper_bound(begin, end, key) : std::lower_bound(begin, end, key);
-    return size_t(found - visibleKeys.begin());
-}
-
-// Whether the probe's summary holds its whole first key: then a row with the
-// same summary has the same key or (text) a longer one, which in ascending
-// order comes after it.
-bool ClientDataset::summaryIsWholeKey(const RowStore &probe) const
-{
-    const IndexKey &key = indexKeys.front();
-    if (probe.isNull(0, key.field) || store.fields()[key.field].type != FieldType::Text)
-        return true;
-    return !key.descending && probe.text(0, key.field).size() <= 7;
-}
-
-// The first position whose leading keys are not before the probe's: the
-// summaries narrow the range, the full comparison settles it.
 int ClientDataset::lowerBound(const RowStore &probe, int keyCount) const
 {
-    auto begin = visibleRows.begin();
-    auto end = visibleRows.end();
-    if (usesSearchKeys()) {
-        const SearchKey key = searchKeyOf(probe, 0);
-        const qsizetype first = qsizetype(searchKeyBound(key, false));
-        if (keyCount == 1 && summaryIsWholeKey(probe))
-            return int(first); // every row with this summary is at or after the probe
-        end = visibleRows.begin() + qsizetype(searchKeyBound(key, true));
-        begin += first;
-    }
-    const auto found =
-        std::lower_bound(begin, end, 0, [&](int row, int) { return compareToProbe(row, probe, keyCount) < 0; });
-    return int(found - visibleRows.begin());
+    return index.lowerBound(store, visibleRows, probe, keyCount);
 }
 
 void ClientDataset::rebuildOrder()
@@ -527,12 +365,8 @@ bool ClientDataset::keepsPlace(int row) const
     if (!passesFilter(buffer, 0) || currentPosition < 0)
         return false;
     const auto bufferBefore = [this, row](int other) {
-        for (const IndexKey &key : indexKeys) {
-            const int comparison = CompareCells(buffer, 0, store, other, key.field, key.caseInsensitive);
-            if (comparison != 0)
-                return key.descending ? comparison > 0 : comparison < 0;
-        }
-        return row < other;
+        const int comparison = index.compare(buffer, 0, store, other);
+        return comparison != 0 ? comparison < 0 : row < other;
     };
     const auto sorted = std::find(sortedRows.begin(), sortedRows.end(), row);
     if (sorted != sortedRows.begin() && bufferBefore(*(sorted - 1)))
@@ -781,7 +615,7 @@ void ClientDataset::writeAndPlace(int row)
     for (int field = 0; field < fieldCount(); ++field)
         store.copyCell(row, field, buffer, 0);
     const int from = inserting ? -1 : currentPosition;
-    const auto less = [this](int a, int b) { return lessRows(a, b); };
+    const auto less = [this](int a, int b) { return index.less(store, a, b); };
     if (!inserting)
         sortedRows.erase(std::find(sortedRows.begin(), sortedRows.end(), row));
     sortedRows.insert(std::lower_bound(sortedRows.begin(), sortedRows.end(), row, less), row);
@@ -793,7 +627,7 @@ void ClientDataset::writeAndPlace(int row)
         int high = recordCount() - (from >= 0 ? 1 : 0);
         while (low < high) {
             const int middle = low + (high - low) / 2;
-            if (lessRows(visibleRows[without(middle)], row))
+            if (index.less(store, visibleRows[without(middle)], row))
                 low = middle + 1;
             else
                 high = middle;
@@ -813,13 +647,7 @@ void ClientDataset::writeAndPlace(int row)
         visibleRows.erase(visibleRows.begin() + from);
     if (to >= 0)
         visibleRows.insert(visibleRows.begin() + to, row);
-    if (usesSearchKeys()) {
-        if (from >= 0)
-            visibleKeys.erase(visibleKeys.begin() + from);
-        if (to >= 0)
-            visibleKeys.insert(visibleKeys.begin() + to, searchKeyOf(store, row));
-        sampleSearchKeys();
-    }
+    index.moveSearchKey(store, from, to, row);
     currentPosition = to >= 0 ? to : std::min(std::max(currentPosition, 0), recordCount() - 1);
     atBof = atEof = false;
     modified = false;
@@ -867,10 +695,7 @@ bool ClientDataset::remove()
     if (!controlsDisabled)
         emit rowAboutToBeRemoved(position);
     dropRow(row);
-    if (usesSearchKeys()) {
-        visibleKeys.erase(visibleKeys.begin() + position);
-        sampleSearchKeys();
-    }
+    index.moveSearchKey(store, position, -1, row);
     store.removeRow(row);
     rowIds.erase(rowIds.begin() + row);
     for (int &other : sortedRows)
@@ -897,7 +722,7 @@ bool ClientDataset::setIndexFieldNames(const QString &names)
         return true;
     }
     QString error;
-    const std::optional<std::vector<IndexKey>> keys = parseIndex(names, fieldByName, &error);
+    const std::optional<std::vector<IndexKey>> keys = DatasetIndex::parse(names, fieldByName, &error);
     if (!keys) {
         errorText = error;
         return false;
@@ -907,7 +732,7 @@ bool ClientDataset::setIndexFieldNames(const QString &names)
     const int row = currentRow();
     notifyReset([&] {
         indexText = names;
-        indexKeys = *keys;
+        index.setKeys(*keys);
         rebuildOrder();
         const auto visible = std::find(visibleRows.begin(), visibleRows.end(), row);
         currentPosition = visible == visibleRows.end() ? -1 : int(visible - visibleRows.begin());
@@ -930,11 +755,11 @@ bool ClientDataset::fillProbe(const std::vector<int> &fields, const QVariantList
 bool ClientDataset::findNearest(const QVariantList &values)
 {
     const int keyCount = int(values.size());
-    if (!isOpen() || keyCount == 0 || keyCount > int(indexKeys.size()) || !checkBrowseMode())
+    if (!isOpen() || keyCount == 0 || keyCount > int(index.keys().size()) || !checkBrowseMode())
         return false;
     std::vector<int> fields;
     for (int i = 0; i < keyCount; ++i)
-        fields.push_back(indexKeys[i].field);
+        fields.push_back(index.keys()[size_t(i)].field);
     if (!fillProbe(fields, values) || isEmpty())
         return false;
     const int found = lowerBound(probe, keyCount);
@@ -985,6 +810,7 @@ bool ClientDataset::locate(const QString &fieldNames, const QVariantList &values
 // index compares them, so that their matches lie together in index order.
 bool ClientDataset::leadsIndex(const std::vector<int> &fields, const LocateOptions &options) const
 {
+    const std::vector<IndexKey> &indexKeys = index.keys();
     if (fields.size() > indexKeys.size() || (options.partialKey && fields.size() > 1))
         return false;
     for (size_t i = 0; i < fields.size(); ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Condition.h"
+#include "DatasetIndex.h"
 #include "FieldInfo.h"
 #include "RowStore.h"
 
@@ -14,15 +15,6 @@ class Connection;
 class ClientDataset;
 
 enum class DatasetState { Inactive, Browse, Edit, Insert };
-
-// One key of the index: a field, its direction and, for text, whether case
-// counts.
-struct IndexKey
-{
-    int field = -1;
-    bool descending = false;
-    bool caseInsensitive = true;
-};
 
 struct LocateOptions
 {
@@ -231,16 +223,8 @@ private:
     void filterRows();
     void rebuildOrder();
     void refilter();
-    void rebuildSearchKeys();
-    bool usesSearchKeys() const;
-    SearchKey searchKeyOf(const RowStore &rows, int row) const;
     int lowerBound(const RowStore &probe, int keyCount) const;
-    void sampleSearchKeys();
-    bool summaryIsWholeKey(const RowStore &probe) const;
-    size_t searchKeyBound(const SearchKey &key, bool upper) const;
     bool passesFilter(const RowStore &rows, int row) const;
-    bool lessRows(int a, int b) const;
-    int compareToProbe(int row, const RowStore &probe, int keyCount) const;
     bool fillProbe(const std::vector<int> &fields, const QVariantList &values);
     bool rowMatches(int row, const std::vector<int> &fields, const RowStore &probe, const LocateOptions &options) const;
     bool leadsIndex(const std::vector<int> &fields, const LocateOptions &options) const;
@@ -274,15 +258,13 @@ private:
     QString keyFieldName;
 
     QString indexText;
-    std::vector<IndexKey> indexKeys;
+    DatasetIndex index;
     QString filterText;
     bool filtering = false;
     Condition compiledFilter;
 
-    std::vector<int> sortedRows;        // every row in index order
-    std::vector<int> visibleRows;       // those that pass the filter
-    std::vector<SearchKey> visibleKeys; // their first keys, when summarisable
-    std::vector<SearchKey> sampledKeys; // every keySampleStride-th of those, small enough to stay in cache
+    std::vector<int> sortedRows;  // every row in index order
+    std::vector<int> visibleRows; // those that pass the filter
     int currentPosition = -1;
     bool atBof = true;
     bool atEof = true;

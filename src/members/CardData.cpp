@@ -69,7 +69,7 @@ bool readAmountCode(Connection &connection, const QString &code, Money *contribu
     query.addBindValue(code.trimmed());
     if (!query.exec() || !query.next())
         return false;
-    *contribution = Money::parse(query.value(0).toString()).value_or(Money());
+    *contribution = DbAmount(query.value(0));
     return true;
 }
 
@@ -82,7 +82,7 @@ QList<AgeGroup> readAgeGroups(Connection &connection)
     if (!query.exec(QStringLiteral("SELECT VANAF, CONTRIB FROM V_LEEFTIJDGROEP ORDER BY VANAF")))
         return groups;
     while (query.next())
-        groups.append({query.value(0).toInt(), Money::parse(query.value(1).toString()).value_or(Money())});
+        groups.append({query.value(0).toInt(), DbAmount(query.value(1))});
     return groups;
 }
 

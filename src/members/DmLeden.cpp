@@ -3,7 +3,7 @@
 #include "MemberRecordRules.h"
 
 #include "core/DmSysteem.h"
-#include "reports/FieldCatalogue.h"
+#include "data/MemberFieldSource.h"
 
 #include "shared/Messages.h"
 #include "shared/Procedures.h"

@@ -174,7 +174,8 @@ public:
     MemberChangeResult SaveMemberChange(ClientDataset &members, const MemberChangeOptions &options = {});
     // The record checks of a save: the name and address and, for a
     // federation member, initials, date of birth and sex ("NaamVerpl");
-    // CheckBeforeSave; the federation's required columns. Sets AANMELDDATUM
+    // CheckBeforeSave; the federation's required columns (NOT NULL in its
+    // table, or a yes/no its schema makes mandatory). Sets AANMELDDATUM
     // of a complete federation member when the exchange is on. The field to
     // focus when refused (the reason shown), else empty.
     QString CheckMemberRecord(ClientDataset &members);
@@ -262,7 +263,7 @@ private:
     bool saveMember(ClientDataset &members);
     bool implicitSave(ClientDataset &members);
     QString prepareMemberChange(ClientDataset &members, bool isNew, bool modified, bool *reactivation);
-    bool checkRequiredFederationColumns(ClientDataset &members);
+    QString checkRequiredFederationColumns(ClientDataset &members);
     bool takeFreeMemberNumber(ClientDataset &members);
     bool deleteMember(ClientDataset &members);
     bool writeHousehold(SaveState &state);

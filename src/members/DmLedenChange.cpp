@@ -5,6 +5,7 @@
 
 #include "CardData.h"
 #include "CardRules.h"
+#include "MemberCardRules.h"
 
 #include "core/QrxSysteemVar.h"
 #include "shared/DateRules.h"
@@ -112,30 +113,39 @@ QString TdmLeden::CheckMemberRecord(ClientDataset &members)
     }
     if (!CheckBeforeSave(members))
         return QStringLiteral("BGNUMMER");
-    if (federation && Ini().bond.kolibri && !checkRequiredFederationColumns(members))
-        return QStringLiteral("NAAM");
+    if (federation && Ini().bond.kolibri)
+        return checkRequiredFederationColumns(members);
     return QString();
 }
 
-bool TdmLeden::checkRequiredFederationColumns(ClientDataset &members)
+// The columns the federation requires: NOT NULL in its table, or a yes/no
+// its schema makes mandatory. Each one left empty is named; the first of
+// them is returned, empty when none is missing.
+QString TdmLeden::checkRequiredFederationColumns(ClientDataset &members)
 {
-    if (!TableExists(connection(), QStringLiteral("BNDLEDEN")))
-        return true;
-    QSqlQuery query = connection().query();
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
-                                   "WHERE RDB$RELATION_NAME = 'BNDLEDEN' AND RDB$NULL_FLAG = 1 "
-                                   "AND RDB$FIELD_POSITION > 0 ORDER BY RDB$FIELD_POSITION")))
-        return true;
+    QStringList required;
+    if (TableExists(connection(), QStringLiteral("BNDLEDEN"))) {
+        QSqlQuery query = connection().query();
+        query.setForwardOnly(true);
+        if (query.exec(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS "
+                                      "WHERE RDB$RELATION_NAME = 'BNDLEDEN' AND RDB$NULL_FLAG = 1 "
+                                      "AND RDB$FIELD_POSITION > 0 ORDER BY RDB$FIELD_POSITION")))
+            while (query.next())
+                required.append(query.value(0).toString());
+    }
+    if (const MemberFieldDefinitions &definitions = FieldDefinitions(); definitions.hasFederationColumns())
+        for (const MemberFieldDefinition &definition : definitions.federation)
+            if (definition.visible && !required.contains(definition.name) &&
+                FederationControlFor(FederationElementOf(definition.name)).kind ==
+                    FederationFieldControl::Kind::YesNoCombo)
+                required.append(definition.name);
     QStringList missing;
-    while (query.next()) {
-        const QString column = query.value(0).toString();
+    for (const QString &column : std::as_const(required))
         if (members.hasField(column) && IsBlank(members.value(column)))
             missing.append(column);
-    }
     for (const QString &column : std::as_const(missing))
-        Prompter::current().warning(QStringLiteral("Veld ") + column + QStringLiteral(" is verplicht."));
-    return missing.isEmpty();
+        Prompter::current().warning(RequiredFieldMessage(column));
+    return missing.value(0);
 }
 
 // A number another workstation took since it was proposed is replaced by the

@@ -198,8 +198,3 @@ bool ColumnChoices::save(Connection &connection)
     return true;
 }
 
-ColumnChoicesNotifier &ColumnChoicesNotifier::instance()
-{
-    static ColumnChoicesNotifier notifier;
-    return notifier;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/FieldInfo.h"
+#include "data/MemberFieldSource.h"
 
 #include <QList>
 #include <QObject>
@@ -65,15 +66,3 @@ private:
     QList<ColumnChoiceRow> allRows;
 };
 
-// Tells the open windows that column choices were written (the member list
-// shows its chosen columns again).
-class ColumnChoicesNotifier : public QObject
-{
-    Q_OBJECT
-
-public:
-    static ColumnChoicesNotifier &instance();
-
-signals:
-    void saved();
-};

@@ -94,14 +94,30 @@ QVariantList labelLineValues(const QSqlQuery &row, const EtiketIndeling &geometr
     return values;
 }
 
-void showWriteError(const QSqlError &error)
+// What a failed write reports: the stored "BestaatAl" for a name in use.
+QString writeErrorText(const QSqlError &error)
 {
     ProcedureResult failure;
     failure.databaseText = error.databaseText();
-    if (failure.isDuplicateKey())
-        ShowStoredMessage(QStringLiteral("BestaatAl"));
-    else
-        Prompter::current().warning(failure.databaseText.isEmpty() ? error.text() : failure.shownText());
+    failure.otherError = error.text();
+    return failure.errorText();
+}
+
+// Fills error when the caller asked for it; always false.
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// A dataset hook has no caller to pass its error to: it shows it, and the
+// row stays in edit.
+bool shownWhenFailed(bool ok, const QString &error)
+{
+    if (!ok)
+        ShowError(error);
+    return ok;
 }
 
 } // namespace
@@ -211,7 +227,7 @@ bool TdmReport::DefinitionExists(DefinitionKind kind, const QString &name) const
     return query.exec() && query.next() && query.value(0).toInt() > 0;
 }
 
-bool TdmReport::executeStatement(const QString &sql, const QVariantList &values)
+bool TdmReport::executeStatement(const QString &sql, const QVariantList &values, QString *error)
 {
     Transaction transaction(connection());
     QSqlQuery query = connection().query();
@@ -222,21 +238,18 @@ bool TdmReport::executeStatement(const QString &sql, const QVariantList &values)
         ok = ExecWithLockTimeout(query);
     }
     if (!ok) {
-        const QSqlError error = query.lastError();
+        const QSqlError failure = query.lastError();
         transaction.rollback();
-        showWriteError(error);
-        return false;
+        return fail(error, writeErrorText(failure));
     }
     query.finish();
-    return commit(transaction);
+    return commit(transaction, error);
 }
 
-bool TdmReport::CopyDefinition(DefinitionKind kind, const QString &from, const QString &to)
+bool TdmReport::CopyDefinition(DefinitionKind kind, const QString &from, const QString &to, QString *error)
 {
-    if (to.isEmpty() || DefinitionExists(kind, to)) {
-        ShowStoredMessage(QStringLiteral("BestaatAl"));
-        return false;
-    }
+    if (to.isEmpty() || DefinitionExists(kind, to))
+        return fail(error, StoredMessageText(QStringLiteral("BestaatAl")));
     const QString columns = kind == DefinitionKind::List ? listColumns : labelColumns;
     const QString copied = QString(columns).replace(QStringLiteral("REPORT, "), QString());
     return executeStatement(QStringLiteral("insert into %1 (%2) select cast(? as varchar(%3)), %4 from %1 "
@@ -244,17 +257,17 @@ bool TdmReport::CopyDefinition(DefinitionKind kind, const QString &from, const Q
                                 .arg(tableOf(kind), columns)
                                 .arg(ReportNameLength)
                                 .arg(copied),
-                            {to, from});
+                            {to, from}, error);
 }
 
-bool TdmReport::DeleteDefinition(DefinitionKind kind, const QString &name)
+bool TdmReport::DeleteDefinition(DefinitionKind kind, const QString &name, QString *error)
 {
     const QString procedure =
         kind == DefinitionKind::List ? QStringLiteral("SP_LIJSTEN_DELREPORT") : QStringLiteral("SP_ETIKET_DELREPORT");
-    return callProcedure(procedure, {name});
+    return callProcedure(procedure, {name}, error);
 }
 
-std::optional<EtiketIndeling> TdmReport::LeesEtiketIndeling(const QString &name) const
+std::optional<EtiketIndeling> TdmReport::LeesEtiketIndeling(const QString &name, QString *problem) const
 {
     QSqlQuery query = connection().query();
     query.prepare(
@@ -264,49 +277,45 @@ std::optional<EtiketIndeling> TdmReport::LeesEtiketIndeling(const QString &name)
         return std::nullopt;
     EtiketIndeling geometry = geometryOf(query);
     if (!DeriveMargins(geometry, CurrentPrinterPage(geometry.landscape)))
-        ShowStoredMessage(QStringLiteral("InValid"), QStringLiteral("banen of rijen"));
+        fail(problem, StoredMessageText(QStringLiteral("InValid"), QStringLiteral("banen of rijen")));
     return geometry;
 }
 
-bool TdmReport::BewaarEtiketIndeling(const QString &name, const EtiketIndeling &geometry)
+bool TdmReport::BewaarEtiketIndeling(const QString &name, const EtiketIndeling &geometry, QString *error)
 {
     Transaction transaction(connection());
     QSqlQuery query = connection().query();
     query.prepare(QStringLiteral("select %1 from V_ETIKET where REPORT = ?").arg(labelColumns));
     query.addBindValue(name);
-    if (!query.exec()) {
-        showWriteError(query.lastError());
-        return false;
-    }
+    if (!query.exec())
+        return fail(error, writeErrorText(query.lastError()));
     QList<QVariantList> lines;
     while (query.next()) {
         lines << labelLineValues(query, geometry);
     }
     query.finish();
     for (const QVariantList &values : lines)
-        if (!ExecuteProcValues(QStringLiteral("SP_ETIKET_UPD"), values, &transaction))
+        if (!RunProcedure(QStringLiteral("SP_ETIKET_UPD"), values, &transaction, error))
             return false;
-    if (!commit(transaction))
+    if (!commit(transaction, error))
         return false;
     if (Etiketten.isOpen() && Etiketten.state() == DatasetState::Browse)
         Etiketten.refresh();
     return true;
 }
 
-bool TdmReport::AcceptLabelGeometry(const QString &name, const EtiketIndeling &geometry, const PrinterPage &page)
+bool TdmReport::AcceptLabelGeometry(const QString &name, const EtiketIndeling &geometry, const PrinterPage &page,
+                                    QString *error)
 {
     using Result = LabelGeometryCheck::Result;
     const LabelGeometryCheck check = CheckLabelGeometry(geometry, page);
     switch (check.result) {
     case Result::TooWide:
-        ShowStoredMessage(QStringLiteral("BreedFout"), CentimetreText(page.width));
-        return false;
+        return fail(error, StoredMessageText(QStringLiteral("BreedFout"), CentimetreText(page.width)));
     case Result::TooHigh:
-        ShowStoredMessage(QStringLiteral("HoogteFout"), CentimetreText(page.height));
-        return false;
+        return fail(error, StoredMessageText(QStringLiteral("HoogteFout"), CentimetreText(page.height)));
     case Result::NoLanesOrRows:
-        ShowStoredMessage(QStringLiteral("BaanRyFout"));
-        return false;
+        return fail(error, StoredMessageText(QStringLiteral("BaanRyFout")));
     case Result::OutsidePrintable:
         if (!AskConfirmation(OutsidePrintableQuestion(check.sidesOutside)))
             return false;
@@ -314,16 +323,16 @@ bool TdmReport::AcceptLabelGeometry(const QString &name, const EtiketIndeling &g
     case Result::Fits:
         break;
     }
-    return BewaarEtiketIndeling(name, geometry);
+    return BewaarEtiketIndeling(name, geometry, error);
 }
 
-bool TdmReport::ApplyKixRules(const QString &name, int labelWidth)
+bool TdmReport::ApplyKixRules(const QString &name, int labelWidth, QString *error)
 {
     QSqlQuery query = connection().query();
     query.prepare(QStringLiteral("select %1 from V_ETIKET where REPORT = ? order by REGEL, VOLGNR").arg(labelColumns));
     query.addBindValue(name);
     if (!query.exec())
-        return false;
+        return fail(error, writeErrorText(query.lastError()));
     QList<LabelLine> lines;
     QList<QVariantList> stored;
     while (query.next()) {
@@ -337,24 +346,23 @@ bool TdmReport::ApplyKixRules(const QString &name, int labelWidth)
     for (const auto &[index, oldLetters] : check.widthResets) {
         QVariantList values = stored[index];
         values[3] = KixLetters;
-        if (!callProcedure(QStringLiteral("SP_ETIKET_UPD"), values))
+        if (!callProcedure(QStringLiteral("SP_ETIKET_UPD"), values, error))
             return false;
         ShowInformation(QStringLiteral("Controle etiketindeling"), KixWidthResetText(oldLetters));
     }
     if (!check.widthResets.isEmpty() && Etiketten.isOpen() && Etiketten.state() == DatasetState::Browse)
         Etiketten.refresh();
-    if (!check.failureKey.isEmpty()) {
-        ShowStoredMessage(check.failureKey);
-        return false;
-    }
+    if (!check.failureKey.isEmpty())
+        return fail(error, StoredMessageText(check.failureKey));
     return true;
 }
 
 bool TdmReport::saveRow(ClientDataset &rows, const QStringList &keyFields, const QString &addProcedure,
                         const QString &updateProcedure, const QString &deleteProcedure, const QVariantList &values)
 {
+    QString error;
     if (rows.state() == DatasetState::Insert)
-        return callProcedure(addProcedure, values);
+        return shownWhenFailed(callProcedure(addProcedure, values, &error), error);
     QVariantList oldKey;
     bool keyChanged = false;
     for (const QString &field : keyFields) {
@@ -362,26 +370,22 @@ bool TdmReport::saveRow(ClientDataset &rows, const QStringList &keyFields, const
         keyChanged = keyChanged || rows.oldValue(field) != rows.value(field);
     }
     if (!keyChanged)
-        return callProcedure(updateProcedure, values);
+        return shownWhenFailed(callProcedure(updateProcedure, values, &error), error);
     Transaction transaction(connection());
-    if (!ExecuteProcValues(deleteProcedure, oldKey, &transaction) ||
-        !ExecuteProcValues(addProcedure, values, &transaction))
-        return false;
-    return commit(transaction);
+    const bool moved = RunProcedure(deleteProcedure, oldKey, &transaction, &error) &&
+                       RunProcedure(addProcedure, values, &transaction, &error) && commit(transaction, &error);
+    return shownWhenFailed(moved, error);
 }
 
-bool TdmReport::callProcedure(const QString &procedure, const QVariantList &values)
+bool TdmReport::callProcedure(const QString &procedure, const QVariantList &values, QString *error)
 {
     Transaction transaction(connection());
-    return ExecuteProcValues(procedure, values, &transaction) && commit(transaction);
+    return RunProcedure(procedure, values, &transaction, error) && commit(transaction, error);
 }
 
-bool TdmReport::commit(Transaction &transaction)
+bool TdmReport::commit(Transaction &transaction, QString *error)
 {
-    if (transaction.commit())
-        return true;
-    showWriteError(connection().database().lastError());
-    return false;
+    return transaction.commit() || fail(error, writeErrorText(connection().database().lastError()));
 }
 
 bool TdmReport::saveLabelLine(ClientDataset &rows)
@@ -411,9 +415,12 @@ bool TdmReport::saveLabelLine(ClientDataset &rows)
 
 bool TdmReport::deleteLabelLine(ClientDataset &rows)
 {
-    return callProcedure(QStringLiteral("SP_ETIKET_DEL"),
-                         {rows.value(QStringLiteral("REPORT")), rows.value(QStringLiteral("REGEL")),
-                          rows.value(QStringLiteral("VOLGNR"))});
+    QString error;
+    return shownWhenFailed(callProcedure(QStringLiteral("SP_ETIKET_DEL"),
+                                         {rows.value(QStringLiteral("REPORT")), rows.value(QStringLiteral("REGEL")),
+                                          rows.value(QStringLiteral("VOLGNR"))},
+                                         &error),
+                           error);
 }
 
 bool TdmReport::saveListLine(ClientDataset &rows)
@@ -430,8 +437,11 @@ bool TdmReport::saveListLine(ClientDataset &rows)
 
 bool TdmReport::deleteListLine(ClientDataset &rows)
 {
-    return callProcedure(QStringLiteral("SP_LIJSTEN_DEL"),
-                         {rows.value(QStringLiteral("REPORT")), rows.value(QStringLiteral("VOLGNR"))});
+    QString error;
+    return shownWhenFailed(callProcedure(QStringLiteral("SP_LIJSTEN_DEL"),
+                                         {rows.value(QStringLiteral("REPORT")), rows.value(QStringLiteral("VOLGNR"))},
+                                         &error),
+                           error);
 }
 
 bool TdmReport::saveSysLine(ClientDataset &rows)
@@ -448,6 +458,9 @@ bool TdmReport::saveSysLine(ClientDataset &rows)
 
 bool TdmReport::deleteSysLine(ClientDataset &rows)
 {
-    return callProcedure(QStringLiteral("SP_SYSLIJST_DEL"),
-                         {rows.value(QStringLiteral("REPORT")), rows.value(QStringLiteral("VOLGNR"))});
+    QString error;
+    return shownWhenFailed(callProcedure(QStringLiteral("SP_SYSLIJST_DEL"),
+                                         {rows.value(QStringLiteral("REPORT")), rows.value(QStringLiteral("VOLGNR"))},
+                                         &error),
+                           error);
 }

@@ -22,8 +22,9 @@ QString NormaliseReportName(const QString &typed);
 
 // The report data module: the definitions of lists and labels and the column
 // layouts of the built-in lists. Every write goes through the definition
-// procedures with bound values and is committed at once; a failed write is
-// shown and the row stays in edit.
+// procedures with bound values and is committed at once. The functions below
+// report a failure in error (when given) for the caller to show; a post or
+// delete of a definition row shows its own, and the row stays in edit.
 class TdmReport : public QObject
 {
     Q_OBJECT
@@ -48,25 +49,28 @@ public:
     bool DefinitionExists(DefinitionKind kind, const QString &name) const;
     // Copies every row of a definition under a new name in one statement.
     // A name that is already in use is refused ("BestaatAl").
-    bool CopyDefinition(DefinitionKind kind, const QString &from, const QString &to);
-    bool DeleteDefinition(DefinitionKind kind, const QString &name);
+    bool CopyDefinition(DefinitionKind kind, const QString &from, const QString &to, QString *error = nullptr);
+    bool DeleteDefinition(DefinitionKind kind, const QString &name, QString *error = nullptr);
 
     // The sheet geometry from the first row of a label definition, its bottom
     // and right margins derived for the printer's page; nothing when the
-    // definition has no rows.
-    std::optional<EtiketIndeling> LeesEtiketIndeling(const QString &name) const;
+    // definition has no rows. problem (when given) tells when the margins do
+    // not fit the page ("InValid"); the geometry is returned all the same.
+    std::optional<EtiketIndeling> LeesEtiketIndeling(const QString &name, QString *problem = nullptr) const;
     // Writes the geometry into every row of a label definition at once.
-    bool BewaarEtiketIndeling(const QString &name, const EtiketIndeling &geometry);
+    bool BewaarEtiketIndeling(const QString &name, const EtiketIndeling &geometry, QString *error = nullptr);
 
     // Checks a sheet before it is saved: a sheet that does not fit is refused
-    // with its message; one outside the printable area is saved only when the
-    // user agrees. On success the geometry is stored in every row.
-    bool AcceptLabelGeometry(const QString &name, const EtiketIndeling &geometry, const PrinterPage &page);
+    // with its message in error; one outside the printable area is saved only
+    // when the user agrees. On success the geometry is stored in every row.
+    bool AcceptLabelGeometry(const QString &name, const EtiketIndeling &geometry, const PrinterPage &page,
+                             QString *error = nullptr);
 
     // The Kix rules over the rows of a label definition: a Kix line that is
-    // not 18 characters wide is set back (with a message); false, after its
-    // message, when the label is too narrow or the Kix line shares its line.
-    bool ApplyKixRules(const QString &name, int labelWidth);
+    // not 18 characters wide is set back (with a notice); false, with the
+    // message in error, when the label is too narrow or the Kix line shares
+    // its line.
+    bool ApplyKixRules(const QString &name, int labelWidth, QString *error = nullptr);
 
 private:
     Connection &connection() const;
@@ -83,10 +87,10 @@ private:
     // key changed, removed under the old key and added under the new one.
     bool saveRow(ClientDataset &rows, const QStringList &keyFields, const QString &addProcedure,
                  const QString &updateProcedure, const QString &deleteProcedure, const QVariantList &values);
-    bool executeStatement(const QString &sql, const QVariantList &values);
+    bool executeStatement(const QString &sql, const QVariantList &values, QString *error);
     // Calls a procedure in a unit of work of its own (or the open one).
-    bool callProcedure(const QString &procedure, const QVariantList &values);
-    bool commit(Transaction &transaction);
+    bool callProcedure(const QString &procedure, const QVariantList &values, QString *error);
+    bool commit(Transaction &transaction, QString *error);
 
     Connection *ownConnection = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/FieldInfo.h"
+#include "data/MemberFieldSource.h"
 
 #include <QList>
 #include <QString>
@@ -43,14 +44,6 @@ const VeldInfo *FindCatalogueEntry(const QList<VeldInfo> &catalogue, const QStri
 QString FixedTextExpression(const QString &text);
 QString FixedTextOf(const QString &expression);
 
-// The fields of the member view as the database catalogue describes them:
-// LEDEN, then the extra fields (EXTLEDEN) and the federation fields
-// (BNDLEDEN) when those tables exist, without their repeated RECORD_ID. The
-// display label is the field name.
-FieldList MemberViewFields(Connection &connection);
-
-// Where the catalogue gets the member fields: the member data module gives
-// them with their display labels; until it does, the database catalogue.
-using MemberFieldSource = std::function<FieldList()>;
-void SetMemberFieldSource(MemberFieldSource source);
+// The member fields the catalogue offers: as the member data module presents
+// them (SetMemberFieldSource); until one registers, the database catalogue.
 FieldList CurrentMemberFields();

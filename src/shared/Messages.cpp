@@ -57,6 +57,12 @@ void ShowStoredMessage(const QString &key, const QString &argument)
         Prompter::current().warning(text);
 }
 
+void ShowError(const QString &text)
+{
+    if (!text.trimmed().isEmpty())
+        Prompter::current().warning(text);
+}
+
 void ShowInformation(const QString &title, const QString &text)
 {
     Q_UNUSED(title);

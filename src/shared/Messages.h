@@ -15,6 +15,10 @@ void ShowStoredMessage(const QString &key, const QString &argument = QString());
 // The text ShowStoredMessage would show, without showing it.
 QString StoredMessageText(const QString &key, const QString &argument = QString());
 
+// Shows an error that an engine reported, as a warning; nothing when the
+// text is empty (nothing went wrong, or it was shown already).
+void ShowError(const QString &text);
+
 // The title is not shown; it is kept because callers pass one.
 void ShowInformation(const QString &title, const QString &text);
 bool AskConfirmation(const QString &text);

@@ -70,6 +70,13 @@ QString FormatAmount(const QVariant &value);
 // value as it is.
 QVariant DatabaseValue(const QVariant &value);
 
+// The one reading of an amount from the database or a dataset: a Money, the
+// exact text the driver delivers for a NUMERIC column ("12.50"), or a value
+// that passed through a double, whose shortest rendering ("1.5e+07", "12.5")
+// is read back exactly as RoundTo2 does. NULL, and text that is no number,
+// are 0.
+Money DbAmount(const QVariant &value);
+
 // An amount as it is typed in an edit: "1234,50", the decimal comma and no
 // thousands separator; empty for a value that holds no Money.
 QString AmountEditText(const QVariant &value);

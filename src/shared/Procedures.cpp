@@ -117,23 +117,31 @@ void showCallError(const ProcedureResult &result)
         Prompter::current().plain(result.otherError);
 }
 
-bool runAndReport(const QString &procedure, const QVariantList &inputs, Transaction *transaction, QVariantMap *outputs)
+const QString noConnection = QStringLiteral("Er is geen verbinding met de database.");
+
+ProcedureResult run(const QString &procedure, const QVariantList &inputs, Transaction *transaction,
+                    QVariantMap *outputs)
 {
     Connection *connection = transaction ? &transaction->connection() : Connection::defaultConnection();
     if (!connection) {
-        Prompter::current().plain(QStringLiteral("Er is geen verbinding met de database."));
-        return false;
+        ProcedureResult result;
+        result.otherError = noConnection;
+        return result;
     }
     const ProcedureResult result = CallProcedure(*connection, procedure, inputs);
-    if (!result.ok) {
-        if (transaction)
-            transaction->rollback();
-        showCallError(result);
-        return false;
-    }
-    if (outputs)
+    if (!result.ok && transaction)
+        transaction->rollback();
+    if (result.ok && outputs)
         *outputs = result.outputs;
-    return true;
+    return result;
+}
+
+bool runAndReport(const QString &procedure, const QVariantList &inputs, Transaction *transaction, QVariantMap *outputs)
+{
+    const ProcedureResult result = run(procedure, inputs, transaction, outputs);
+    if (!result.ok)
+        showCallError(result);
+    return result.ok;
 }
 
 } // namespace
@@ -142,6 +150,24 @@ bool ProcedureResult::isDuplicateKey() const
 {
     const QString upper = databaseText.toUpper();
     return upper.contains(QLatin1String("UNIQUE KEY")) || upper.contains(QLatin1String("DUPLICATE VALUE"));
+}
+
+QString ProcedureResult::errorText() const
+{
+    if (isDuplicateKey())
+        return StoredMessageText(QStringLiteral("BestaatAl"));
+    if (!databaseText.isEmpty())
+        return shownText();
+    return otherError;
+}
+
+bool RunProcedure(const QString &procedure, const QVariantList &values, Transaction *transaction, QString *error,
+                  QVariantMap *outputs)
+{
+    const ProcedureResult result = run(procedure, values, transaction, outputs);
+    if (!result.ok && error)
+        *error = result.errorText();
+    return result.ok;
 }
 
 QString ProcedureResult::shownText() const
@@ -251,7 +277,7 @@ bool ExecuteProc(const QString &procedure, const QStringList &values, Transactio
 {
     Connection *connection = transaction ? &transaction->connection() : Connection::defaultConnection();
     if (!connection) {
-        Prompter::current().plain(QStringLiteral("Er is geen verbinding met de database."));
+        Prompter::current().plain(noConnection);
         return false;
     }
     const QList<ProcedureParameter> inputs = inputsOf(ProcedureParameters(*connection, procedure));

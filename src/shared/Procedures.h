@@ -26,6 +26,9 @@ struct ProcedureResult
     bool isDuplicateKey() const;
     // The text shown for a database error: its lines after the first.
     QString shownText() const;
+    // What a failed call reports: the stored "BestaatAl" for a duplicate
+    // key, else the database's text, else the other error.
+    QString errorText() const;
 };
 
 // The declared parameters of a procedure, read once per connection from the
@@ -42,6 +45,19 @@ void ForgetProcedureParameters();
 // open transaction of connection (or one of its own, committed on success).
 // Shows nothing; the caller decides.
 ProcedureResult CallProcedure(Connection &connection, const QString &procedure, const QVariantList &inputs);
+
+// Two ways to call a procedure by name. Engines report: CallProcedure and
+// RunProcedure show nothing and give the error to their caller, who shows
+// it (ShowError in shared/Messages.h) or passes it on. ExecuteProc and
+// ExecuteProcValues show the error themselves; they are for the dataset
+// hooks, whose post() or remove() has no error text to pass on.
+
+// RunProcedure on the transaction's connection (the default connection
+// without one): on failure the transaction is rolled back and error
+// (when given) holds what errorText() reports; outputs, when asked for,
+// receive the output parameters by name.
+bool RunProcedure(const QString &procedure, const QVariantList &values, Transaction *transaction, QString *error,
+                  QVariantMap *outputs = nullptr);
 
 // Calls a procedure on the default connection with values as typed texts,
 // each converted after the parameter's declared type: whole numbers,

@@ -5,10 +5,10 @@
 
 #include "bookkeeping/BookkeepingSettings.h"
 #include "bookkeeping/ClubBookkeeping.h"
-#include "bookkeeping/DbAmount.h"
 #include "bookkeeping/Invoices.h"
 #include "bookkeeping/Journal.h"
 #include "bookkeeping/TrialBalance.h"
+#include "shared/Money.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

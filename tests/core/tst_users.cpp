@@ -356,11 +356,11 @@ void TestUsers::rightsAreRewrittenAllOrNothing()
     const QStringList before = f.rightsOf("JAN");
     QCOMPARE(before.size(), 21);
 
-    QVERIFY(!SaveUserRights("JAN", {"Boekhouding", "Bestaat niet", "Help"}));
+    QString error;
+    QVERIFY(!SaveUserRights("JAN", {"Boekhouding", "Bestaat niet", "Help"}, &error));
     QCOMPARE(f.rightsOf("JAN"), before);
-    QCOMPARE(f.prompter.shown().size(), 1);
-    QVERIFY2(f.prompter.lastText().contains("Het recht \"Bestaat niet\" bestaat niet."),
-             qPrintable(f.prompter.lastText()));
+    QVERIFY(f.prompter.shown().isEmpty());
+    QVERIFY2(error.contains("Het recht \"Bestaat niet\" bestaat niet."), qPrintable(error));
 
     QVERIFY(SaveUserRights("JAN", {"Help"}));
     QCOMPARE(f.rightsOf("JAN"), QStringList{"Help"});

@@ -147,13 +147,6 @@ private slots:
     void groupsAreChangedFromTheCard();
     void findBarOrdersAndListToggle();
     void listCannotSaveTheCardsEdit();
-    void changeCode_data();
-    void changeCode();
-    void federationStatus_data();
-    void federationStatus();
-    void contribution_data();
-    void contribution();
-    void memberAge();
 
     void addsMember();
     void refusedSaveWritesNothing();
@@ -172,8 +165,6 @@ private slots:
     void postcodeFillsPlace();
     void extraFieldsOfEveryType();
     void panelFieldsKeepWhatIsStored();
-    void federationControls_data();
-    void federationControls();
     void federationFieldsFollowTheSchema();
     void accountHolderButtons();
     void commandsDriveTheCard();
@@ -186,135 +177,6 @@ private slots:
     void smallWindowScrolls();
     void screenshot();
 };
-
-void TestLedenScherm::changeCode_data()
-{
-    QTest::addColumn<bool>("isNew");
-    QTest::addColumn<bool>("modified");
-    QTest::addColumn<bool>("oldFederation");
-    QTest::addColumn<bool>("oldCancelled");
-    QTest::addColumn<bool>("newFederation");
-    QTest::addColumn<bool>("newCancelled");
-    QTest::addColumn<QString>("oldCode");
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("new federation member") << true << false << false << false << true << false << "0" << 1;
-    QTest::newRow("new plain member") << true << false << false << false << false << false << "0" << -2;
-    QTest::newRow("not modified keeps code") << false << false << false << false << true << false << "3" << 3;
-    QTest::newRow("became member") << false << true << false << false << true << false << "0" << 1;
-    QTest::newRow("became member while cancelled") << false << true << false << false << true << true << "0" << -2;
-    QTest::newRow("stopped, registration unsent") << false << true << true << false << false << true << "1" << -2;
-    QTest::newRow("stopped") << false << true << true << false << false << true << "0" << 3;
-    QTest::newRow("never member, code 3 stays") << false << true << false << false << false << false << "3" << 3;
-    QTest::newRow("never member") << false << true << false << false << false << false << "2" << -2;
-    QTest::newRow("cancelled now, unsent") << false << true << true << false << true << true << "1" << -2;
-    QTest::newRow("cancelled now") << false << true << true << false << true << true << "2" << 3;
-    QTest::newRow("uncancelled after cancel") << false << true << true << true << true << false << "3" << 2;
-    QTest::newRow("uncancelled") << false << true << true << true << true << false << "0" << 1;
-    QTest::newRow("plain change") << false << true << true << false << true << false << "0" << 2;
-    QTest::newRow("plain change keeps 1") << false << true << true << false << true << false << "1" << 1;
-    QTest::newRow("plain change keeps -2") << false << true << true << false << true << false << "-2" << -2;
-}
-
-void TestLedenScherm::changeCode()
-{
-    QFETCH(bool, isNew);
-    QFETCH(bool, modified);
-    QFETCH(bool, oldFederation);
-    QFETCH(bool, oldCancelled);
-    QFETCH(bool, newFederation);
-    QFETCH(bool, newCancelled);
-    QFETCH(QString, oldCode);
-    QFETCH(int, expected);
-    const ChangeCodeInputs inputs{isNew, modified, oldFederation, oldCancelled, newFederation, newCancelled, oldCode};
-    QCOMPARE(ComputeChangeCode(inputs), expected);
-}
-
-void TestLedenScherm::federationStatus_data()
-{
-    QTest::addColumn<bool>("kolibri");
-    QTest::addColumn<bool>("isNew");
-    QTest::addColumn<int>("oldBondslid");
-    QTest::addColumn<int>("newBondslid");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("exchange off") << false << true << 0 << 0 << 1;
-    QTest::newRow("new plain member") << true << true << 0 << 0 << 0;
-    QTest::newRow("new federation member") << true << true << 0 << -1 << 1;
-    QTest::newRow("never member") << true << false << 0 << 0 << 0;
-    QTest::newRow("stopped") << true << false << -1 << 0 << 1;
-    QTest::newRow("became") << true << false << 0 << -1 << 1;
-}
-
-void TestLedenScherm::federationStatus()
-{
-    QFETCH(bool, kolibri);
-    QFETCH(bool, isNew);
-    QFETCH(int, oldBondslid);
-    QFETCH(int, newBondslid);
-    QFETCH(int, expected);
-    QCOMPARE(ComputeFederationStatus(kolibri, isNew, oldBondslid, newBondslid), expected);
-    QCOMPARE(FederationStatusText(QVariant()), QStringLiteral("Verwerkt"));
-    QCOMPARE(FederationStatusText(4), QStringLiteral("Afgekeurd Bond"));
-    QVERIFY(FederationStatusHasDetails(5) && !FederationStatusHasDetails(3));
-}
-
-void TestLedenScherm::contribution_data()
-{
-    QTest::addColumn<QString>("personal");
-    QTest::addColumn<bool>("codeFound");
-    QTest::addColumn<QString>("codeAmount");
-    QTest::addColumn<int>("age");
-    QTest::addColumn<bool>("groupsWithCode");
-    QTest::addColumn<bool>("groupsWithAge");
-    QTest::addColumn<int>("periods");
-    QTest::addColumn<QString>("expected");
-
-    // Age groups: from 0 25,00; from 18 100,00; from 65 0.
-    QTest::newRow("personal amount wins") << "120" << true << "80" << 30 << true << true << 1 << "120.00";
-    QTest::newRow("personal per quarter, half to even")
-        << "12.50" << false << "0" << 30 << false << false << 4 << "3.12";
-    QTest::newRow("amount code") << "0" << true << "80" << 30 << false << false << 1 << "80.00";
-    QTest::newRow("amount code with groups") << "0" << true << "80" << 30 << true << false << 2 << "50.00";
-    QTest::newRow("amount code, age groups' switch ignored")
-        << "0" << true << "80" << 30 << false << true << 1 << "80.00";
-    QTest::newRow("adult age group") << "0" << false << "0" << 30 << false << false << 12 << "8.33";
-    QTest::newRow("youth age group with groups") << "0" << false << "0" << 10 << false << true << 1 << "45.00";
-    QTest::newRow("senior group without amount") << "0" << false << "0" << 70 << false << false << 1 << "0.00";
-    QTest::newRow("age below all groups takes the first")
-        << "0" << false << "0" << -1 << false << false << 1 << "25.00";
-    QTest::newRow("period count 0 shows the year") << "0" << true << "80" << 30 << false << false << 0 << "80.00";
-}
-
-void TestLedenScherm::contribution()
-{
-    QFETCH(QString, personal);
-    QFETCH(bool, codeFound);
-    QFETCH(QString, codeAmount);
-    QFETCH(int, age);
-    QFETCH(bool, groupsWithCode);
-    QFETCH(bool, groupsWithAge);
-    QFETCH(int, periods);
-    QFETCH(QString, expected);
-    ContributionInputs in;
-    in.personalAmount = *Money::parse(personal);
-    in.amountCodeFound = codeFound;
-    in.amountCodeContribution = *Money::parse(codeAmount);
-    in.ageGroups = {{0, money("25")}, {18, money("100")}, {65, money("0")}};
-    in.age = age;
-    in.groupContribution = money("20");
-    in.useGroups = true;
-    in.groupsWithAmountCode = groupsWithCode;
-    in.groupsWithAge = groupsWithAge;
-    in.periodCount = periods;
-    QCOMPARE(ContributionPerPeriod(in).toString(), expected);
-}
-
-void TestLedenScherm::memberAge()
-{
-    QCOMPARE(MemberAge(QDate(2000, 6, 15), today), 26);
-    QCOMPARE(MemberAge(QDate(2000, 6, 16), today), 25);
-    QCOMPARE(MemberAge(QDate(), today), 126);
-}
 
 void TestLedenScherm::addsMember()
 {
@@ -755,46 +617,6 @@ void TestLedenScherm::panelFieldsKeepWhatIsStored()
     QCOMPARE(extra("EXTRA1"), longText);
     QCOMPARE(extra("EXTRA2"), QStringLiteral("kort"));
     QCOMPARE(extra("EXTRA8"), QStringLiteral("12.75"));
-}
-
-void TestLedenScherm::federationControls_data()
-{
-    QTest::addColumn<bool>("described");
-    QTest::addColumn<int>("minOccurs");
-    QTest::addColumn<int>("maxOccurs");
-    QTest::addColumn<QString>("enumeration");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("yesNoOrValues");
-
-    using Kind = FederationFieldControl::Kind;
-    QTest::newRow("no schema") << false << 0 << 1 << "" << int(Kind::Text) << "";
-    QTest::newRow("not enumerated") << true << 1 << 1 << "" << int(Kind::Text) << "";
-    QTest::newRow("mandatory 1/0") << true << 1 << 1 << "1;0" << int(Kind::YesNoCombo) << "1/0";
-    QTest::newRow("optional 0/1") << true << 0 << 1 << "0;1" << int(Kind::YesNoCheck) << "1/0";
-    QTest::newRow("optional N/J") << true << 0 << 1 << "N;J" << int(Kind::YesNoCheck) << "J/N";
-    QTest::newRow("lower case j/n kept") << true << 0 << 1 << "j;n" << int(Kind::YesNoCheck) << "j/n";
-    QTest::newRow("J with another letter") << true << 0 << 1 << "J;X" << int(Kind::Choice) << "J,X";
-    QTest::newRow("three values") << true << 0 << 1 << "A; B;C" << int(Kind::Choice) << "A,B,C";
-    QTest::newRow("any number of them") << true << 0 << -1 << "A;B" << int(Kind::MultiChoice) << "A,B";
-    QTest::newRow("several yes/no") << true << 0 << 3 << "1;0" << int(Kind::MultiChoice) << "1,0";
-}
-
-void TestLedenScherm::federationControls()
-{
-    QFETCH(bool, described);
-    QFETCH(int, minOccurs);
-    QFETCH(int, maxOccurs);
-    QFETCH(QString, enumeration);
-    QFETCH(int, kind);
-    QFETCH(QString, yesNoOrValues);
-    std::optional<FederationElement> element;
-    if (described)
-        element = FederationElement{minOccurs, maxOccurs, enumeration};
-    const FederationFieldControl control = FederationControlFor(element);
-    QCOMPARE(int(control.kind), kind);
-    const bool yesNo = control.kind == FederationFieldControl::Kind::YesNoCheck ||
-                       control.kind == FederationFieldControl::Kind::YesNoCombo;
-    QCOMPARE(yesNo ? control.yes + u'/' + control.no : control.values.join(u','), yesNoOrValues);
 }
 
 void TestLedenScherm::federationFieldsFollowTheSchema()

@@ -283,8 +283,10 @@ void TestReportDefinitions::copyingOntoAnExistingNameIsRefused()
     QVERIFY(addListLine("ANDERE", 2, "Lidnr.", 10));
     TdmReport report;
     // Merging the lines into another definition would mix two lists.
-    QVERIFY(!report.CopyDefinition(DefinitionKind::List, obrien, "ANDERE"));
-    QCOMPARE(prompter.texts(), QStringList{StoredMessageText("BestaatAl")});
+    QString error;
+    QVERIFY(!report.CopyDefinition(DefinitionKind::List, obrien, "ANDERE", &error));
+    QCOMPARE(error, StoredMessageText("BestaatAl"));
+    QVERIFY(prompter.texts().isEmpty());
     QCOMPARE(tableRows(db.connection(), "LIJSTEN", "ANDERE"),
              QStringList{"2|Lidnr.|10|Lidnr.|tabel.Lidnr.|C|0|0|<null>"});
 }
@@ -342,15 +344,18 @@ void TestReportDefinitions::sheetThatDoesNotFitIsRefused()
     sheet.labelWidth = 700;
     sheet.horizontalGap = 100;
     sheet.leftMargin = 100;
-    QVERIFY(!report.AcceptLabelGeometry(obrien, sheet, CurrentPrinterPage(false)));
-    QCOMPARE(prompter.texts(), QStringList{StoredMessageText("BreedFout", "21,00")});
-    QVERIFY(prompter.lastText().contains("21,00"));
+    QString error;
+    QVERIFY(!report.AcceptLabelGeometry(obrien, sheet, CurrentPrinterPage(false), &error));
+    QCOMPARE(error, StoredMessageText("BreedFout", "21,00"));
+    QVERIFY(error.contains("21,00"));
+    QVERIFY(prompter.texts().isEmpty());
 
     prompter.clear();
     sheet = NewLabelGeometry(CurrentPrinterPage(false), false);
     sheet.rows = 9;
-    QVERIFY(!report.AcceptLabelGeometry(obrien, sheet, CurrentPrinterPage(false)));
-    QCOMPARE(prompter.texts(), QStringList{StoredMessageText("HoogteFout", "29,70")});
+    QVERIFY(!report.AcceptLabelGeometry(obrien, sheet, CurrentPrinterPage(false), &error));
+    QCOMPARE(error, StoredMessageText("HoogteFout", "29,70"));
+    QVERIFY(prompter.texts().isEmpty());
     QCOMPARE(tableRows(db.connection(), "ETIKET", obrien), before);
 }
 
@@ -400,13 +405,15 @@ void TestReportDefinitions::kixRulesOnAStoredDefinition()
     QCOMPARE(prompter.texts(), QStringList{KixWidthResetText(20)});
 
     prompter.clear();
-    QVERIFY(!report.ApplyKixRules(obrien, 549));
-    QCOMPARE(prompter.texts(), QStringList{StoredMessageText("BaanTeSmal")});
+    QString error;
+    QVERIFY(!report.ApplyKixRules(obrien, 549, &error));
+    QCOMPARE(error, StoredMessageText("BaanTeSmal"));
+    QVERIFY(prompter.texts().isEmpty());
 
-    prompter.clear();
     QVERIFY(addLabelLine(obrien, 2, 3, "FormatVeld(\"E\")", 27));
-    QVERIFY(!report.ApplyKixRules(obrien, 1050));
-    QCOMPARE(prompter.texts(), QStringList{StoredMessageText("KixNotFree")});
+    QVERIFY(!report.ApplyKixRules(obrien, 1050, &error));
+    QCOMPARE(error, StoredMessageText("KixNotFree"));
+    QVERIFY(prompter.texts().isEmpty());
     QVERIFY(!StoredMessageText("KixNotFree").isEmpty());
     QVERIFY(StoredMessageText("KixNotFree") != QLatin1String("Onbekende fout"));
 }

@@ -18,6 +18,8 @@ private slots:
     void scaledBy();
     void formatAmount_data();
     void formatAmount();
+    void dbAmount_data();
+    void dbAmount();
     void roundTo2_data();
     void roundTo2();
     void isZeroAmount_data();
@@ -174,6 +176,28 @@ void TestMoney::formatAmount()
     QFETCH(QVariant, value);
     QFETCH(QString, shown);
     QCOMPARE(FormatAmount(value), shown);
+}
+
+void TestMoney::dbAmount_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("null") << QVariant() << "0.00";
+    QTest::newRow("money") << QVariant::fromValue(Money::fromCents(-1250)) << "-12.50";
+    QTest::newRow("numeric text") << QVariant("1234.56") << "1234.56";
+    QTest::newRow("numeric text with blanks") << QVariant(" 7.10 ") << "7.10";
+    QTest::newRow("exponent text") << QVariant("1.5e+07") << "15000000.00";
+    QTest::newRow("short double text") << QVariant("12.5") << "12.50";
+    QTest::newRow("double, half to even") << QVariant(2.675) << "2.68";
+    QTest::newRow("whole number") << QVariant(12) << "12.00";
+    QTest::newRow("no number") << QVariant("twaalf") << "0.00";
+}
+
+void TestMoney::dbAmount()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QCOMPARE(DbAmount(value).toString(), expected);
 }
 
 void TestMoney::roundTo2_data()

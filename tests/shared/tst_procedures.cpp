@@ -38,6 +38,7 @@ private slots:
     void unreadableTextIsRefused_data();
     void unreadableTextIsRefused();
     void duplicateKeyShowsStoredMessage();
+    void runProcedureReportsWithoutShowing();
     void databaseErrorShowsLinesAfterTheFirst();
     void failureInsideUnitOfWorkWritesNothing();
     void outputsAreReturned();
@@ -106,6 +107,31 @@ void TestProcedures::duplicateKeyShowsStoredMessage()
     QVERIFY(!ExecuteProcValues("SP_INSTELLINGEN_ADD", {"BASIS", "lidnummers", "1"}));
     QCOMPARE(prompter.texts(),
              QStringList{"Deze gegevens bestaan al.\nEen tweede record met dezelfde sleutel is niet toegestaan."});
+    QCOMPARE(QueryValue(db.connection(), "select count(*) from INSTELLINGEN").toInt(), 1);
+    QVERIFY(!db.connection().inTransaction());
+}
+
+// The reporting call gives the text the showing one shows, and shows
+// nothing; the unit of work it ran in is rolled back.
+void TestProcedures::runProcedureReportsWithoutShowing()
+{
+    TestDatabase db;
+    makeTypedProcedure(db);
+    ScriptedPrompter prompter;
+    QString error;
+    QVERIFY(RunProcedure("SP_INSTELLINGEN_ADD", {"Basis", "Lidnummers", "0"}, nullptr, &error));
+    QVERIFY(error.isEmpty());
+    {
+        Transaction work(db.connection());
+        QVERIFY(!RunProcedure("SP_INSTELLINGEN_ADD", {"BASIS", "lidnummers", "1"}, &work, &error));
+        QVERIFY(!work.isActive());
+    }
+    QCOMPARE(error, QString("Deze gegevens bestaan al.\nEen tweede record met dezelfde sleutel is niet toegestaan."));
+    QVERIFY(!RunProcedure("SP_TYPED_ADD", {1, 1, "1", QDate(2024, 1, 1), "fail", true}, nullptr, &error));
+    QVERIFY2(error.startsWith("E_TEST_FOUT\nDit lid heeft nog open nota's"), qPrintable(error));
+    QVERIFY(!RunProcedure("SP_BESTAAT_NIET", {1}, nullptr, &error));
+    QCOMPARE(error, QString("De procedure SP_BESTAAT_NIET bestaat niet in deze database."));
+    QVERIFY(prompter.texts().isEmpty());
     QCOMPARE(QueryValue(db.connection(), "select count(*) from INSTELLINGEN").toInt(), 1);
     QVERIFY(!db.connection().inTransaction());
 }

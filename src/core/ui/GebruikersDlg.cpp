@@ -10,6 +10,7 @@
 #include "shared/Messages.h"
 #include "shared/ui/WidgetKit.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -226,7 +227,7 @@ QWidget *TGebruikersDlg::makeRightsPage()
 
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(lists, 1);
-    layout->addLayout(buttonRow({btnRechtenOK, btnRechtenAnnuleren}));
+    layout->addWidget(MakeOkCancelRow(btnRechtenOK, btnRechtenAnnuleren, page));
     return page;
 }
 
@@ -346,8 +347,11 @@ void TGebruikersDlg::confirmAdding()
         edtControle->setFocus();
         return;
     }
-    if (!AddUser(name, edtWachtwoord->text().trimmed()))
+    QString error;
+    if (!AddUser(name, edtWachtwoord->text().trimmed(), &error)) {
+        ShowError(error);
         return;
+    }
     adding = false;
     reloadUsers(name);
 }
@@ -361,9 +365,13 @@ void TGebruikersDlg::deleteCurrentUser()
         ShowInformation(windowTitle(), QStringLiteral("De beheerder kan niet verwijderd worden."));
         return;
     }
-    if (AskConfirmation(QStringLiteral("Gebruiker ") + name + QStringLiteral(" werkelijk verwijderen")) &&
-        DeleteUser(name))
+    if (!AskConfirmation(QStringLiteral("Gebruiker ") + name + QStringLiteral(" werkelijk verwijderen")))
+        return;
+    QString error;
+    if (DeleteUser(name, &error))
         reloadUsers();
+    else
+        ShowError(error);
 }
 
 // The administrator sets the password, typed twice; leaving both empty
@@ -382,8 +390,11 @@ void TGebruikersDlg::setPasswordOfCurrentUser()
     const QString password = page->password();
     if (password.isEmpty() && (!hasPassword || !AskConfirmation(QStringLiteral("Wachtwoord verwijderen"))))
         return;
-    if (SetUserPassword(name, password))
+    QString error;
+    if (SetUserPassword(name, password, &error))
         reloadUsers(name);
+    else
+        ShowError(error);
 }
 
 void TGebruikersDlg::reloadUsers(const QString &nameToShow)
@@ -437,8 +448,8 @@ void TGebruikersDlg::saveRights()
     const QString name = currentUserName();
     if (IsAdministrator(name))
         ShowInformation(windowTitle(), QStringLiteral("Rechten van beheerder kunnen niet gewijzigd worden."));
-    else
-        SaveUserRights(name, texts(lstToegekend));
+    else if (QString error; !SaveUserRights(name, texts(lstToegekend), &error))
+        ShowError(error);
     showPage(PageGebruikers);
 }
 
@@ -446,8 +457,13 @@ void TGebruikersDlg::saveRights()
 
 void TGebruikersDlg::clearLog()
 {
-    if (AskConfirmation(QStringLiteral("Alle gegevens verwijderen")) && ClearLoginLog())
+    if (!AskConfirmation(QStringLiteral("Alle gegevens verwijderen")))
+        return;
+    QString error;
+    if (ClearLoginLog(&error))
         data.LogLogin.refresh();
+    else
+        ShowError(error);
 }
 
 // With any user the next start asks for a login: make sure that one is known.

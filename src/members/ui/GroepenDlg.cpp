@@ -1,7 +1,6 @@
 #include "GroepenDlg.h"
 
 #include "core/HelpFiles.h"
-#include "shared/ui/WidgetKit.h"
 #include "data/DatasetHelpers.h"
 #include "data/DatasetTableModel.h"
 #include "data/ui/DatasetGridLink.h"
@@ -13,6 +12,7 @@
 #include "shared/Procedures.h"
 #include "shared/ui/WidgetKit.h"
 
+#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -201,14 +201,12 @@ QWidget *TGroepenDlg::makeGegevensPage()
     connect(btnGegevensOK, &QPushButton::clicked, this, &TGroepenDlg::saveDetails);
     connect(btnGegevensAnnuleren, &QPushButton::clicked, this, &TGroepenDlg::cancelDetails);
     connect(btnGegevensSluiten, &QPushButton::clicked, this, &QDialog::accept);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *each : {btnGegevensOK, btnGegevensAnnuleren, btnGegevensSluiten})
-        buttons->addWidget(each);
+    QDialogButtonBox *buttons = MakeOkCancelRow(btnGegevensOK, btnGegevensAnnuleren, page);
+    buttons->addButton(btnGegevensSluiten, QDialogButtonBox::AcceptRole);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(form);
     layout->addStretch();
-    layout->addLayout(buttons);
+    layout->addWidget(buttons);
     return page;
 }
 
@@ -226,13 +224,9 @@ QWidget *TGroepenDlg::makeToewijzingPage()
     btnToewijzingAnnuleren->setProperty("modalResult", QStringLiteral("Cancel"));
     connect(btnToewijzingOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnToewijzingAnnuleren, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnToewijzingOK);
-    buttons->addWidget(btnToewijzingAnnuleren);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(grdToewijzing, 1);
-    layout->addLayout(buttons);
+    layout->addWidget(MakeOkCancelRow(btnToewijzingOK, btnToewijzingAnnuleren, page));
     return page;
 }
 

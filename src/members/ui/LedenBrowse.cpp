@@ -13,7 +13,7 @@
 #include "members/DmLeden.h"
 #include "members/LedenBrowseRules.h"
 #include "members/IndexSpecs.h"
-#include "reports/ColumnChoices.h"
+#include "data/MemberFieldSource.h"
 #include "shared/Messages.h"
 
 #include <QApplication>

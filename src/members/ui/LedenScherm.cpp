@@ -23,6 +23,7 @@
 #include "members/CardData.h"
 #include "members/CardRules.h"
 #include "members/DmLeden.h"
+#include "members/MemberCardRules.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
@@ -166,20 +167,8 @@ void TLedenScherm::showBinding(const Binding &binding)
 {
     const QVariant value = members().value(binding.field);
     switch (binding.kind) {
-    case Kind::Text:
-        static_cast<QLineEdit *>(binding.control)->setText(value.toString().trimmed());
-        break;
-    case Kind::Date:
-        static_cast<QLineEdit *>(binding.control)->setText(DateToText(value.toDate()));
-        break;
-    case Kind::Integer:
-        static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? value.toString() : QString());
-        break;
-    case Kind::Decimal:
-        static_cast<QLineEdit *>(binding.control)->setText(decimalEditText(value, binding.decimals));
-        break;
-    case Kind::Amount:
-        static_cast<QLineEdit *>(binding.control)->setText(value.isValid() ? FormatAmount(value) : QString());
+    case Kind::Edit:
+        static_cast<TDBEdit *>(binding.control)->showField();
         break;
     case Kind::Combo: // these show their field themselves
     case Kind::Multi:
@@ -188,7 +177,7 @@ void TLedenScherm::showBinding(const Binding &binding)
         static_cast<QCheckBox *>(binding.control)->setChecked(isSet(value));
         break;
     case Kind::Head:
-        static_cast<QCheckBox *>(binding.control)->setChecked(value.toInt() == -1 || value.toInt() == -2);
+        static_cast<QCheckBox *>(binding.control)->setChecked(IsMainResidentFlag(value));
         break;
     case Kind::YesNo: {
         auto *check = static_cast<QCheckBox *>(binding.control);
@@ -249,18 +238,12 @@ void TLedenScherm::reloadGroups()
 
 void TLedenScherm::updateContribution()
 {
-    const bool show = !history && members().isOpen() && !members().isEmpty();
-    Money amount;
-    PaymentPeriod period;
-    if (show) {
-        amount = ContributionPerPeriod(ReadContributionInputs(*Connection::defaultConnection(), data, members()));
-        period =
-            PeriodForLetter(members().value(QStringLiteral("BETAALPER")).toString().trimmed(), ReadPaymentPeriods());
-    }
-    const bool visible = show && !amount.isZero();
+    const CardContribution contribution =
+        CardContributionFor(*Connection::defaultConnection(), data, members(), history);
+    const bool visible = contribution.shown;
     lblContributieIs->setText(visible ? QStringLiteral("Contributie is:") : QString());
-    lblContributie->setText(visible ? amount.toDisplayString() : QString());
-    lblPeriode->setText(visible ? QStringLiteral("per ") + period.name.toLower() : QString());
+    lblContributie->setText(visible ? contribution.amount.toDisplayString() : QString());
+    lblPeriode->setText(visible ? QStringLiteral("per ") + contribution.periodName.toLower() : QString());
 }
 
 QStringList TLedenScherm::contributionTexts() const
@@ -270,22 +253,16 @@ QStringList TLedenScherm::contributionTexts() const
 
 void TLedenScherm::updateFederationGroup()
 {
-    const bool kolibri = Ini().bond.kolibri;
-    const bool ticked = chkBondslid->isChecked();
-    const QVariant status = members().value(QStringLiteral("BONDSSTATUS"));
-    const bool filledNumber = !IsBlank(members().value(QStringLiteral("BONDSNUMMER")));
-    const bool filledStatus = !IsBlank(status) && status.toInt() != 0;
-    grpBond->setVisible(kolibri && (ticked || filledNumber || filledStatus));
-    grpBond->setEnabled(ticked && !(history && isEditing()));
-    lblBondsstatus->setText(FederationStatusText(status));
-    btnBondsstatus->setVisible(FederationStatusHasDetails(status));
-    const bool panelShown = ticked && kolibri;
+    const FederationPanelState panel = FederationPanelFor(members(), chkBondslid->isChecked(), history, isEditing());
+    grpBond->setVisible(panel.visible);
+    grpBond->setEnabled(panel.enabled);
+    lblBondsstatus->setText(panel.statusText);
+    btnBondsstatus->setVisible(panel.showDetails);
     if (sbBond->widget())
-        sbBond->setVisible(panelShown && !panelControls.isEmpty() && data.HasFederationColumns());
-    const bool cleaning = panelShown && isEditing() && status.toInt() == 5;
+        sbBond->setVisible(panel.fieldsShown && !panelControls.isEmpty() && data.HasFederationColumns());
     for (QCheckBox *check : {chkNaamSchonen, chkAdresSchonen, chkMatchen}) {
-        check->setVisible(cleaning);
-        if (cleaning)
+        check->setVisible(panel.cleaning);
+        if (panel.cleaning)
             check->setChecked(true);
     }
 }
@@ -330,12 +307,7 @@ void TLedenScherm::updateButtons()
     if (filled && rows.value(QStringLiteral("GEWIJZIGD")).toInt() != 0)
         counter += QStringLiteral(" *");
     lblTeller->setText(counter);
-    if (editing)
-        edLand->setEnabled(!IsValidPostcode(edPostcode->text()));
-    else
-        edLand->setEnabled(!IsBlank(rows.value(QStringLiteral("LAND"))));
-    if (postcodeCheck && !editing)
-        edLand->setEnabled(false);
+    edLand->setEnabled(CountryEditable(editing, postcodeCheck, edPostcode->text(), rows.value(field("LAND"))));
     const bool historyEdit = history && editing;
     for (QWidget *widget : {static_cast<QWidget *>(chkBondslid), static_cast<QWidget *>(grpFinancieel),
                             static_cast<QWidget *>(grpGroepen), static_cast<QWidget *>(grpBetaling)})
@@ -394,8 +366,7 @@ bool TLedenScherm::Wijzigen()
     ClientDataset &rows = members();
     if (!rows.isOpen() || rows.isEmpty() || isEditing())
         return false;
-    const int status = rows.value(field("BONDSSTATUS")).toInt();
-    if (Ini().vereniging.bondsLid && Ini().bond.kolibri && FederationStatus::IsPending(status) &&
+    if (FederationChangePending(rows) &&
         !Prompter::current().confirm(QStringLiteral("Vorige wijziging is nog niet verwerkt door de bond.\n"
                                                     "Het wordt afgeraden om nu wijzigingen aan te brengen.\n"
                                                     "Wilt u toch doorgaan met wijzigen van dit lid?")))
@@ -411,13 +382,7 @@ bool TLedenScherm::Toevoegen()
     ClientDataset &rows = members();
     if (history || isEditing() || !rows.isOpen() || !rows.insert())
         return false;
-    rows.setValue(field("GEMERKT"), 0);
-    rows.setValue(field("GEWIJZIGD"), ChangeCode::Changed);
-    rows.setValue(field("HISTORIE"), 0);
-    rows.setValue(field("HOOFDBEW"), 0);
-    rows.setValue(field("MEDEBEW"), 0);
-    rows.setValue(field("BONDSLID"), Ini().vereniging.bondsLid ? -1 : 0);
-    rows.setValue(field("BONDSSTATUS"), FederationStatus::Processed);
+    StartNewCardMember(rows);
     showRecord();
     startEdit();
     return true;
@@ -437,9 +402,7 @@ bool TLedenScherm::Opzeggen()
     }
     if (!Wijzigen())
         return false;
-    rows.setValue(field("OPZEGDATUM"), Today());
-    rows.setValue(field("AFMELDDATUM"), Today());
-    rows.setValue(field("BONDSLID"), 0);
+    CancelCardMembership(rows);
     showingRecord = true;
     for (const Binding &binding : std::as_const(bindings))
         showBinding(binding);
@@ -452,11 +415,7 @@ bool TLedenScherm::Opzeggen()
 
 FederationPassThrough TLedenScherm::passThrough() const
 {
-    FederationPassThrough numbers;
-    numbers.naamSchonen = chkNaamSchonen->isChecked() ? 0 : 1;
-    numbers.adresSchonen = chkAdresSchonen->isChecked() ? 0 : 1;
-    numbers.matchen = chkMatchen->isChecked() ? 0 : 1;
-    return numbers;
+    return PassThroughFor(chkNaamSchonen->isChecked(), chkAdresSchonen->isChecked(), chkMatchen->isChecked());
 }
 
 bool TLedenScherm::Opslaan()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ui/DBEdit.h"
 #include "members/FederationRequests.h"
 
 #include <QList>
@@ -26,9 +27,10 @@ struct MemberFieldDefinition;
 struct FederationFieldControl;
 
 // The member card: one member of MutatieLeden at a time, current members or
-// history, with browsing, adding, changing and cancelling. On every save it
-// decides the change code, the federation status and the federation request,
-// and writes the member with its household in one transaction.
+// history, with browsing, adding, changing and cancelling. It maps its
+// controls to the row and shows what the member engine decides
+// (members/MemberCardRules.h for the fields, TdmLeden::SaveMemberChange for
+// the save with its change code, federation status and request).
 class TfraFind;
 
 class TLedenScherm : public QWidget
@@ -78,14 +80,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    enum class Kind { Text, Date, Integer, Decimal, Amount, Combo, Multi, Check, Head, YesNo, Radio };
+    // Edit: a TDBEdit, which shows and writes its own field.
+    enum class Kind { Edit, Combo, Multi, Check, Head, YesNo, Radio };
     struct Binding
     {
         QString field;
         QWidget *control = nullptr;
-        Kind kind = Kind::Text;
+        Kind kind = Kind::Edit;
         QButtonGroup *radios = nullptr;
-        int decimals = 0; // of a Decimal
     };
 
     void buildLayout();
@@ -98,13 +100,13 @@ private:
     QGroupBox *buildFederationGroup();
     QWidget *buildSaveButtons();
     QWidget *buildAccentPanel();
-    QLineEdit *addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &field,
-                       Kind kind = Kind::Text, int maxLength = 0);
+    TDBEdit *addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &field,
+                     EditKind kind = EditKind::Text, int maxLength = 0);
     TDBCodeComboBox *addCombo(QGridLayout *grid, int row, int column, const QString &label, const QString &field);
     QCheckBox *addCheck(QGridLayout *grid, int row, const QString &label, const QString &field,
                         Kind kind = Kind::Check);
     QPushButton *makeButton(const QString &name, const QString &caption, const QString &hint);
-    void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr, int decimals = 0);
+    void bind(const QString &field, QWidget *control, Kind kind, QButtonGroup *radios = nullptr);
 
     static int panelRowsPerColumn(const QScrollArea *area);
     int buildPanel(QScrollArea *area, const QList<MemberFieldDefinition> &fields, bool federation);
@@ -119,7 +121,7 @@ private:
     void showBinding(const Binding &binding);
     bool writeBinding(const Binding &binding, bool showErrors);
     bool writeControls();
-    bool writeCombo(const Binding &binding, const QString &choice, bool showErrors);
+    bool writeCombo(const Binding &binding, const QString &choice);
     void setEditable(bool editable);
     void updateButtons();
     void updateFederationGroup();

@@ -5,10 +5,12 @@
 
 #include "data/ClientDataset.h"
 #include "members/DmLeden.h"
+#include "members/MemberCardRules.h"
 #include "shared/AccountRules.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/MemberRules.h"
+#include "shared/Messages.h"
 #include "shared/NumberRules.h"
 #include "shared/Prompter.h"
 
@@ -41,75 +43,29 @@ bool TLedenScherm::writeBinding(const Binding &binding, bool showErrors)
         break;
     }
     case Kind::Combo:
-        return writeCombo(binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue(), showErrors);
+        return writeCombo(binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue());
     case Kind::Multi: // stored as soon as chosen
         return true;
-    case Kind::Text: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text();
-        if (text.trimmed() == current.toString().trimmed())
+    case Kind::Edit: {
+        QString error;
+        if (static_cast<TDBEdit *>(binding.control)->writeField(&error))
             return true;
-        wanted = text.isEmpty() ? QVariant() : QVariant(text);
-        break;
+        if (showErrors)
+            ShowError(error);
+        return false;
     }
-    case Kind::Date: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
-        const QDate date = DateFromText(text);
-        if (!text.isEmpty() && !date.isValid()) {
-            if (showErrors)
-                Prompter::current().warning(text + QStringLiteral(" is geen geldige datum"));
-            return false;
-        }
-        if (date == current.toDate())
-            return true;
-        wanted = date.isValid() ? QVariant(date) : QVariant();
-        break;
-    }
-    case Kind::Integer: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
-        bool ok = false;
-        const qint64 number = text.toLongLong(&ok);
-        if (!text.isEmpty() && !ok) {
-            if (showErrors)
-                Prompter::current().warning(QStringLiteral("'%1' is geen geldig getal").arg(text));
-            return false;
-        }
-        if ((text.isEmpty() && !current.isValid()) || (ok && current.isValid() && current.toLongLong() == number))
-            return true;
-        wanted = text.isEmpty() ? QVariant() : QVariant(number);
-        break;
-    }
-    case Kind::Decimal: {
-        auto *edit = static_cast<QLineEdit *>(binding.control);
-        QString text = edit->text().trimmed();
-        if (!text.isEmpty() && !CheckDecimal(text, binding.decimals, showErrors))
-            return false;
-        if (text == decimalEditText(current, binding.decimals))
-            return true;
-        edit->setText(text);
-        wanted = text.isEmpty() ? QVariant() : QVariant(QString(text).replace(u',', u'.'));
-        break;
-    }
-    case Kind::Amount: {
-        const QString text = static_cast<QLineEdit *>(binding.control)->text().trimmed();
-        const std::optional<Money> amount = text.isEmpty() ? std::optional<Money>(Money()) : Money::parse(text);
-        if (!amount) {
-            if (showErrors)
-                Prompter::current().warning(QStringLiteral("'%1' is geen geldig bedrag").arg(text));
-            return false;
-        }
-        if ((text.isEmpty() && !current.isValid()) || (current.isValid() && current.value<Money>() == *amount))
-            return true;
-        wanted = text.isEmpty() ? QVariant() : QVariant::fromValue(*amount);
-        break;
-    }
-    case Kind::Check:
-    case Kind::Head: {
+    case Kind::Check: {
         const bool ticked = static_cast<QCheckBox *>(binding.control)->isChecked();
-        const bool shown =
-            binding.kind == Kind::Head ? (current.toInt() == -1 || current.toInt() == -2) : isSet(current);
-        if (ticked == shown)
+        if (ticked == isSet(current))
             return true;
         wanted = ticked ? -1 : 0;
+        break;
+    }
+    case Kind::Head: {
+        const bool ticked = static_cast<QCheckBox *>(binding.control)->isChecked();
+        if (ticked == IsMainResidentFlag(current))
+            return true;
+        wanted = MainResidentFlag(ticked);
         break;
     }
     case Kind::Radio: {
@@ -133,7 +89,7 @@ bool TLedenScherm::writeControls()
         if (binding.kind == Kind::Combo)
             choices.append({&binding, static_cast<TDBCodeComboBox *>(binding.control)->CodeValue()});
     for (const auto &[binding, choice] : std::as_const(choices))
-        if (!writeCombo(*binding, choice, true)) {
+        if (!writeCombo(*binding, choice)) {
             binding->control->setFocus();
             return false;
         }
@@ -145,14 +101,8 @@ bool TLedenScherm::writeControls()
     return true;
 }
 
-bool TLedenScherm::writeCombo(const Binding &binding, const QString &choice, bool showErrors)
+bool TLedenScherm::writeCombo(const Binding &binding, const QString &choice)
 {
-    auto *checked = qobject_cast<TDBCodeChkCombo *>(binding.control);
-    if (checked && checked->required() && choice.isEmpty()) {
-        if (showErrors)
-            Prompter::current().warning(requiredFieldMessage(binding.field));
-        return false;
-    }
     if (choice == members().value(binding.field).toString().trimmed())
         return true;
     return members().setValue(binding.field, choice.isEmpty() ? QVariant() : QVariant(choice));
@@ -176,92 +126,37 @@ QWidget *TLedenScherm::control(const QString &fieldName) const
 
 // --- Field exits ------------------------------------------------------------------------
 
-// The checks when the focus leaves a control while editing; false when the
-// focus should stay.
+// Leaving a control while editing writes it into the row and has the
+// engine check it; false when the focus should stay.
 bool TLedenScherm::fieldExit(QWidget *widget)
 {
     const Binding *binding = bindingOf(widget);
     if (!binding || !isEditing())
         return true;
-    const QString name = binding->field;
-    auto *edit = qobject_cast<QLineEdit *>(widget);
-    if (edit && (name == Naam || name == field("STRAAT") || name == field("EXTRANAAM")))
-        edit->setText(upperFirst(edit->text()));
-    if (edit && name == field("BGNUMMER"))
-        edit->setText(NormaliseAccountNumber(edit->text()));
-    if (binding->kind == Kind::Date) {
-        if (!writeBinding(*binding, true)) {
-            showBinding(*binding);
-            return true;
-        }
-        edit->setText(DateToText(members().value(name).toDate()));
-        if (name == field("GEBOREN") && members().value(name).toDate() > Today()) {
-            Prompter::current().warning(QStringLiteral("Geboortedatum kan niet in de toekomst liggen."));
+    if (!writeBinding(*binding, true)) {
+        // A date that is none is put back; any other value keeps the cursor.
+        auto *edit = qobject_cast<TDBEdit *>(widget);
+        if (!edit || edit->kind() != EditKind::Date)
             return false;
-        }
+        showBinding(*binding);
         return true;
     }
-    if (!writeBinding(*binding, true))
-        return false;
-    if (edit && edit->text().trimmed().isEmpty() && ShowIfFailed(data.CheckGeneral(members(), name)))
-        return false;
-    if (name == field("GESLACHT")) {
-        const QString sex = edit->text().toUpper();
-        edit->setText(sex);
-        writeBinding(*binding, false);
-        const bool federation = chkBondslid->isChecked();
-        const bool valid = federation ? (sex == QLatin1String("M") || sex == QLatin1String("V"))
-                                      : (sex.isEmpty() || sex == QLatin1String("M") || sex == QLatin1String("V") ||
-                                         sex == QLatin1String(" "));
-        if (!valid) {
-            Prompter::current().warning(federation ? QStringLiteral("Alleen (M)an of (V)rouw (bij bondsleden).")
-                                                   : QStringLiteral("Alleen (M)an, (V)rouw of spatie."));
-            return false;
-        }
-    }
-    if (name == field("LIDNR") && ShowIfFailed(data.CheckLidnr(members())))
-        return false;
-    if (name == field("EMAIL") && ShowIfFailed(data.CheckEmail(members())))
-        return false;
-    if (name == field("HUISNUMMER") && ShowIfFailed(data.CheckHuisnummer(members())))
-        return false;
-    if (name == field("CONTRIBUTIE") && ShowIfFailed(data.CheckContributie(members())))
-        return false;
-    if (name == field("BGNUMMER") && ShowIfFailed(data.CheckBgnummer(members())))
-        return false;
-    if (name == field("POSTCODE")) {
-        const bool valid = IsValidPostcode(edPostcode->text());
-        if (postcodeCheck && !valid && !edPostcode->text().trimmed().isEmpty()) {
-            if (!Prompter::current().confirm(QStringLiteral("Ongeldige Nederlandse postcode ingegeven. Doorgaan?"))) {
-                edPostcode->clear();
-                writeBinding(*binding, false);
-                return false;
-            }
-            edLand->setEnabled(true);
-        } else if (!postcodeCheck) {
-            edLand->setEnabled(!valid);
-        }
-    }
-    if (name == field("LIDNR") || name == field("BGNUMMER"))
-        showBinding(*binding);
-    return true;
+    if (!qobject_cast<QLineEdit *>(widget))
+        return true;
+    const FieldCheck check = CheckCardField(data, members(), binding->field, chkBondslid->isChecked(), postcodeCheck);
+    showBinding(*binding);
+    if (binding->field == field("POSTCODE"))
+        edLand->setEnabled(CountryEditable(true, postcodeCheck, edPostcode->text(), QVariant()));
+    return !ShowIfFailed(check);
 }
 
 void TLedenScherm::postcodeEdited()
 {
-    if (!isEditing() || !postcodeCheck)
+    if (!CardPostcodeTyped(data, members(), edPostcode->text(), postcodeCheck))
         return;
-    const QString text = edPostcode->text();
-    if (text.size() != 6 || !IsValidPostcode(text))
-        return;
-    const QString formatted = text.left(4) + u' ' + text.right(2);
-    edPostcode->setText(formatted);
-    members().setValue(field("POSTCODE"), formatted);
-    data.PostcodeChanged(members());
-    members().setValue(field("LAND"), QVariant());
     showingRecord = true;
     for (const Binding &binding : std::as_const(bindings))
-        if (binding.field == field("PLAATS") || binding.field == field("LAND"))
+        if (binding.field == field("POSTCODE") || binding.field == field("PLAATS") || binding.field == field("LAND"))
             showBinding(binding);
     showingRecord = false;
 }

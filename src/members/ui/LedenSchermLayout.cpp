@@ -5,6 +5,7 @@
 #include "LedenBrowse.h"
 #include "LedenBrowseCommands.h"
 #include "data/ui/DBCodeComboBox.h"
+#include "data/ui/DBEdit.h"
 #include "data/ui/DBMultiSelect.h"
 
 #include "core/HelpFiles.h"
@@ -17,6 +18,7 @@
 #include "members/CardData.h"
 #include "members/CardRules.h"
 #include "members/DmLeden.h"
+#include "members/MemberCardRules.h"
 #include "shared/Connection.h"
 #include "shared/IniSettings.h"
 #include "shared/Prompter.h"
@@ -62,23 +64,25 @@ QPushButton *TLedenScherm::makeButton(const QString &name, const QString &captio
     return button;
 }
 
-void TLedenScherm::bind(const QString &fieldName, QWidget *widget, Kind kind, QButtonGroup *radios, int decimals)
+void TLedenScherm::bind(const QString &fieldName, QWidget *widget, Kind kind, QButtonGroup *radios)
 {
-    bindings.append({fieldName, widget, kind, radios, decimals});
+    bindings.append({fieldName, widget, kind, radios});
     widget->installEventFilter(this);
 }
 
-QLineEdit *TLedenScherm::addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &fieldName,
-                                 Kind kind, int maxLength)
+TDBEdit *TLedenScherm::addLine(QGridLayout *grid, int row, int column, const QString &label, const QString &fieldName,
+                               EditKind kind, int maxLength)
 {
-    auto *edit = new QLineEdit(this);
+    auto *edit = new TDBEdit(kind, this);
     edit->setObjectName(QStringLiteral("ed") + fieldName);
+    edit->setDataset(&members());
+    edit->setDataField(fieldName);
     if (maxLength > 0)
         edit->setMaxLength(maxLength);
     edit->setMinimumWidth(readableWidth(edit, maxLength));
     grid->addWidget(new QLabel(label, this), row, column);
     grid->addWidget(edit, row, column + 1);
-    bind(fieldName, edit, kind);
+    bind(fieldName, edit, Kind::Edit);
     return edit;
 }
 
@@ -182,27 +186,27 @@ QGroupBox *TLedenScherm::buildPersonGroup()
     grpPersoon = new QGroupBox(this);
     grpPersoon->setObjectName(QStringLiteral("grpPersoon"));
     auto *grid = new QGridLayout(grpPersoon);
-    addLine(grid, 0, 0, QStringLiteral("M/V"), field("GESLACHT"), Kind::Text, 1);
+    addLine(grid, 0, 0, QStringLiteral("M/V"), field("GESLACHT"), EditKind::Text, 1);
     cbTitel = addCombo(grid, 0, 2, QStringLiteral("Titel"), field("TITEL"));
-    addLine(grid, 1, 0, QStringLiteral("Voorletters"), field("VOORLETTERS"), Kind::Text, 10);
-    addLine(grid, 1, 2, QStringLiteral("Tussenvoegsel"), field("TUSSENVOEGSEL"), Kind::Text, 7);
-    addLine(grid, 2, 0, QStringLiteral("Naam"), Naam, Kind::Text, 28);
-    addLine(grid, 2, 2, QStringLiteral("Extra naam"), field("EXTRANAAM"), Kind::Text, 28);
-    addLine(grid, 3, 0, QStringLiteral("Geb.datum"), field("GEBOREN"), Kind::Date, 10);
-    addLine(grid, 3, 2, QStringLiteral("Telefoon"), field("TELEFOON"), Kind::Text, 20);
-    addLine(grid, 4, 2, QStringLiteral("Telefoon mobiel"), field("TELMOBIEL"), Kind::Text, 20);
-    addLine(grid, 4, 0, QStringLiteral("Straat"), field("STRAAT"), Kind::Text, 22);
-    addLine(grid, 5, 0, QStringLiteral("Nummer"), field("HUISNUMMER"), Kind::Integer, 5);
-    addLine(grid, 5, 2, QStringLiteral("Toevoeging"), field("TOEVOEGING"), Kind::Text, 6);
-    edPostcode = addLine(grid, 6, 0, QStringLiteral("Postcode"), field("POSTCODE"), Kind::Text, 7);
+    addLine(grid, 1, 0, QStringLiteral("Voorletters"), field("VOORLETTERS"), EditKind::Text, 10);
+    addLine(grid, 1, 2, QStringLiteral("Tussenvoegsel"), field("TUSSENVOEGSEL"), EditKind::Text, 7);
+    addLine(grid, 2, 0, QStringLiteral("Naam"), Naam, EditKind::Text, 28);
+    addLine(grid, 2, 2, QStringLiteral("Extra naam"), field("EXTRANAAM"), EditKind::Text, 28);
+    addLine(grid, 3, 0, QStringLiteral("Geb.datum"), field("GEBOREN"), EditKind::Date, 10);
+    addLine(grid, 3, 2, QStringLiteral("Telefoon"), field("TELEFOON"), EditKind::Text, 20);
+    addLine(grid, 4, 2, QStringLiteral("Telefoon mobiel"), field("TELMOBIEL"), EditKind::Text, 20);
+    addLine(grid, 4, 0, QStringLiteral("Straat"), field("STRAAT"), EditKind::Text, 22);
+    addLine(grid, 5, 0, QStringLiteral("Nummer"), field("HUISNUMMER"), EditKind::Integer, 5);
+    addLine(grid, 5, 2, QStringLiteral("Toevoeging"), field("TOEVOEGING"), EditKind::Text, 6);
+    edPostcode = addLine(grid, 6, 0, QStringLiteral("Postcode"), field("POSTCODE"), EditKind::Text, 7);
     QPushButton *coResident = makeButton(QStringLiteral("btnMedebewoners"), QStringLiteral("..."),
                                          QStringLiteral("Zoek medebewoners|Haalt straat en telefoon op (als die "
                                                         "niet zijn ingevuld)"));
     coResident->setFixedWidth(28);
     grid->addWidget(coResident, 6, 2);
-    addLine(grid, 7, 0, QStringLiteral("Plaats"), field("PLAATS"), Kind::Text, 19);
-    edLand = addLine(grid, 7, 2, QStringLiteral("Landnaam"), field("LAND"), Kind::Text, 20);
-    addLine(grid, 8, 0, QStringLiteral("E-mail adres"), field("EMAIL"), Kind::Text, 60);
+    addLine(grid, 7, 0, QStringLiteral("Plaats"), field("PLAATS"), EditKind::Text, 19);
+    edLand = addLine(grid, 7, 2, QStringLiteral("Landnaam"), field("LAND"), EditKind::Text, 20);
+    addLine(grid, 8, 0, QStringLiteral("E-mail adres"), field("EMAIL"), EditKind::Text, 60);
     cbCategorie = addCombo(grid, 8, 2, QStringLiteral("Categorie"), field("CATEGORIE"));
     connect(coResident, &QPushButton::clicked, this, [this] {
         if (!isEditing())
@@ -220,11 +224,11 @@ QGroupBox *TLedenScherm::buildFinanceGroup()
     grpFinancieel = new QGroupBox(this);
     grpFinancieel->setObjectName(QStringLiteral("grpFinancieel"));
     auto *grid = new QGridLayout(grpFinancieel);
-    addLine(grid, 0, 0, QStringLiteral("Inschr.datum"), field("LID_SINDS"), Kind::Date, 10);
-    QLineEdit *amount = addLine(grid, 1, 0, QStringLiteral("Contributie"), field("CONTRIBUTIE"), Kind::Amount, 10);
+    addLine(grid, 0, 0, QStringLiteral("Inschr.datum"), field("LID_SINDS"), EditKind::Date, 10);
+    QLineEdit *amount = addLine(grid, 1, 0, QStringLiteral("Contributie"), field("CONTRIBUTIE"), EditKind::Amount, 10);
     setHint(amount, QStringLiteral("Let op: Jaarbedrag|De contributieberekening gaat uit van jaarbedragen"));
-    edOpzegdatum = addLine(grid, 2, 0, QStringLiteral("Opzegdatum"), field("OPZEGDATUM"), Kind::Date, 10);
-    addLine(grid, 3, 0, QStringLiteral("Bank/gironr"), field("BGNUMMER"), Kind::Text, 10);
+    edOpzegdatum = addLine(grid, 2, 0, QStringLiteral("Opzegdatum"), field("OPZEGDATUM"), EditKind::Date, 10);
+    addLine(grid, 3, 0, QStringLiteral("Bank/gironr"), field("BGNUMMER"), EditKind::Text, 10);
     QPushButton *address = makeButton(QStringLiteral("btnAfwAdres"), QStringLiteral("---"),
                                       QStringLiteral("Afwijkend adres|Wijzigen of invoeren van een afwijkend adres "
                                                      "ten behoeve van acceptgiro's of kwitanties"));
@@ -255,7 +259,7 @@ QGroupBox *TLedenScherm::buildNumberGroup()
     grpLidnummer = new QGroupBox(this);
     grpLidnummer->setObjectName(QStringLiteral("grpLidnummer"));
     auto *grid = new QGridLayout(grpLidnummer);
-    addLine(grid, 0, 0, QStringLiteral("Lidnummer"), field("LIDNR"), Kind::Text, 10);
+    addLine(grid, 0, 0, QStringLiteral("Lidnummer"), field("LIDNR"), EditKind::Text, 10);
     chkMedebew = addCheck(grid, 1, QStringLiteral("Medebewoners"), field("MEDEBEW"));
     setHint(chkMedebew, QStringLiteral("Dit veld wordt door Quorix ingevuld."));
     chkGemerkt = addCheck(grid, 2, QStringLiteral("Gemerkt"), field("GEMERKT"));
@@ -335,9 +339,9 @@ QGroupBox *TLedenScherm::buildFederationGroup()
     grpBond->setObjectName(QStringLiteral("grpBond"));
     grpBond->setProperty("helpContext", HelpContext::MemberCard);
     auto *grid = new QGridLayout(grpBond);
-    addLine(grid, 0, 0, QStringLiteral("Bondsnummer"), field("BONDSNUMMER"), Kind::Text, 28);
-    addLine(grid, 1, 0, QStringLiteral("Aanmelddatum"), field("AANMELDDATUM"), Kind::Date, 10);
-    QLineEdit *leaving = addLine(grid, 2, 0, QStringLiteral("Afmelddatum"), field("AFMELDDATUM"), Kind::Date, 10);
+    addLine(grid, 0, 0, QStringLiteral("Bondsnummer"), field("BONDSNUMMER"), EditKind::Text, 28);
+    addLine(grid, 1, 0, QStringLiteral("Aanmelddatum"), field("AANMELDDATUM"), EditKind::Date, 10);
+    QLineEdit *leaving = addLine(grid, 2, 0, QStringLiteral("Afmelddatum"), field("AFMELDDATUM"), EditKind::Date, 10);
     leaving->setProperty("alwaysReadOnly", true);
     grid->addWidget(new QLabel(QStringLiteral("Bondsstatus"), this), 3, 0);
     lblBondsstatus = new QLabel(this);
@@ -483,7 +487,8 @@ void TLedenScherm::layoutPanels()
     const int federationFields =
         definitions.hasFederationColumns() ? buildPanel(sbBond, definitions.federation, true) : 0;
     sbExtra->setVisible(extraFields > 0);
-    sbBond->setVisible(federationFields > 0 && Ini().bond.kolibri && chkBondslid->isChecked());
+    sbBond->setVisible(federationFields > 0 &&
+                       FederationPanelFor(members(), chkBondslid->isChecked(), history, editing).fieldsShown);
     setEditable(editing);
     if (editing) {
         for (const Binding &binding : std::as_const(bindings))
@@ -556,13 +561,13 @@ QWidget *TLedenScherm::buildPanelControl(QWidget *panel, const MemberFieldDefini
                type.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
     };
     const FieldInfo column = members().field(definition.name);
-    Kind kind = Kind::Text;
+    EditKind kind = EditKind::Text;
     int decimals = definition.decimals;
     if (isType("Datum", "DATE")) {
-        kind = Kind::Date;
+        kind = EditKind::Date;
     } else if (isType("Numeriek", "NUMERIC")) {
         // A column with decimals keeps them, whatever number is shown.
-        kind = definition.decimals >= 1 || column.scale > 0 ? Kind::Decimal : Kind::Integer;
+        kind = definition.decimals >= 1 || column.scale > 0 ? EditKind::Decimal : EditKind::Integer;
         if (decimals < 1)
             decimals = column.scale;
     } else if (federation) {
@@ -570,15 +575,18 @@ QWidget *TLedenScherm::buildPanelControl(QWidget *panel, const MemberFieldDefini
         if (choice.kind != FederationFieldControl::Kind::Text)
             return buildFederationChoice(panel, definition, choice);
     }
-    auto *edit = new QLineEdit(panel);
+    auto *edit = new TDBEdit(kind, panel);
     edit->setObjectName(QStringLiteral("ed") + definition.name);
+    edit->setDataset(&members());
+    edit->setDataField(definition.name);
+    edit->setDecimals(decimals);
     // The column's size limits what can be typed; the display length only
     // sets the width.
-    if (kind == Kind::Text && column.type == FieldType::Text && column.size > 0)
+    if (kind == EditKind::Text && column.type == FieldType::Text && column.size > 0)
         edit->setMaxLength(column.size);
     const int shownCharacters = qBound(4, definition.length.value_or(10), 40);
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * shownCharacters + 12);
-    bind(definition.name, edit, kind, nullptr, decimals);
+    bind(definition.name, edit, Kind::Edit);
     panelControls.append(edit);
     return edit;
 }
@@ -606,7 +614,7 @@ QWidget *TLedenScherm::buildFederationChoice(QWidget *panel, const MemberFieldDe
         auto *required = new TDBCodeChkCombo(panel);
         required->setRequired(true);
         connect(required, &TDBCodeChkCombo::requiredError, this,
-                [name = definition.name] { Prompter::current().warning(requiredFieldMessage(name)); });
+                [name = definition.name] { Prompter::current().warning(RequiredFieldMessage(name)); });
         combo = required;
     } else {
         combo = new TDBCodeComboBox(panel);

@@ -2,8 +2,6 @@
 
 // Small helpers shared by the parts of the member card.
 
-#include "shared/Money.h"
-#include "shared/NumberRules.h"
 #include "shared/TextRules.h"
 
 #include <QString>
@@ -11,23 +9,6 @@
 #include <QWidget>
 
 namespace MemberCardSupport {
-
-// A decimal field's value as the card shows it: a comma and the field's
-// number of decimals ("12,50"); empty when NULL.
-inline QString decimalEditText(const QVariant &value, int decimals)
-{
-    if (!value.isValid() || value.isNull())
-        return QString();
-    QString text =
-        value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>().toString() : value.toString();
-    CheckDecimal(text, decimals, false);
-    return text;
-}
-
-inline QString requiredFieldMessage(const QString &column)
-{
-    return QStringLiteral("Veld ") + column + QStringLiteral(" is verplicht.");
-}
 
 inline const QString Naam = QStringLiteral("NAAM");
 
@@ -47,13 +28,6 @@ inline void setHint(QWidget *widget, const QString &hint)
 inline bool isSet(const QVariant &value)
 {
     return value.isValid() && value.toLongLong() != 0;
-}
-
-inline QString upperFirst(const QString &text)
-{
-    if (text.isEmpty())
-        return text;
-    return text.left(1).toUpper() + text.mid(1);
 }
 
 } // namespace MemberCardSupport

@@ -7,9 +7,11 @@
 #include "shared/Messages.h"
 #include "shared/Money.h"
 #include "shared/Procedures.h"
+#include "shared/ui/WidgetKit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -156,7 +158,9 @@ void TInstRepDlg::deleteDefinition()
     const QString name = selectedDefinition();
     if (name.isEmpty() || !AskConfirmation(QStringLiteral("Moet %1 worden verwijderd").arg(name)))
         return;
-    dmReport.DeleteDefinition(definitionKind, name);
+    QString error;
+    if (!dmReport.DeleteDefinition(definitionKind, name, &error))
+        ShowError(error);
     refreshDefinitions();
 }
 
@@ -168,8 +172,11 @@ void TInstRepDlg::copyDefinition()
     const QString to = askDefinitionName();
     if (to.isEmpty())
         return;
-    if (dmReport.CopyDefinition(definitionKind, from, to))
+    QString error;
+    if (dmReport.CopyDefinition(definitionKind, from, to, &error))
         refreshDefinitions(to);
+    else
+        ShowError(error);
 }
 
 void TInstRepDlg::openDefinition(const QString &name)
@@ -179,8 +186,12 @@ void TInstRepDlg::openDefinition(const QString &name)
         return;
     }
     currentName = name;
-    if (definitionKind == DefinitionKind::Label)
-        geometry = dmReport.LeesEtiketIndeling(name).value_or(NewLabelGeometry(CurrentPrinterPage(false), false));
+    if (definitionKind == DefinitionKind::Label) {
+        QString problem;
+        geometry =
+            dmReport.LeesEtiketIndeling(name, &problem).value_or(NewLabelGeometry(CurrentPrinterPage(false), false));
+        ShowError(problem);
+    }
     lblDefinitie->setText(
         (definitionKind == DefinitionKind::List ? QStringLiteral("Lijst: ") : QStringLiteral("Etiket: ")) + name);
     pages->setCurrentIndex(LinesPage);
@@ -462,8 +473,9 @@ bool TInstRepDlg::saveLine()
     // A refused line stays in edit, with the reason shown by the data module.
     if (!rows.post())
         return false;
-    if (definitionKind == DefinitionKind::Label)
-        dmReport.BewaarEtiketIndeling(currentName, geometry);
+    if (QString error;
+        definitionKind == DefinitionKind::Label && !dmReport.BewaarEtiketIndeling(currentName, geometry, &error))
+        ShowError(error);
     return true;
 }
 
@@ -492,8 +504,11 @@ bool TInstRepDlg::leaveLines()
 {
     if (!saveLine())
         return false;
-    if (definitionKind == DefinitionKind::Label && !dmReport.ApplyKixRules(currentName, geometry.labelWidth))
+    if (QString error;
+        definitionKind == DefinitionKind::Label && !dmReport.ApplyKixRules(currentName, geometry.labelWidth, &error)) {
+        ShowError(error);
         return false;
+    }
     lines().close();
     pages->setCurrentIndex(DefinitionsPage);
     refreshDefinitions(currentName);
@@ -567,13 +582,9 @@ QWidget *TInstRepDlg::createSheetPage()
     auto *top = new QHBoxLayout;
     top->addLayout(settings);
     top->addWidget(previewGroup, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnPaginaOK);
-    buttons->addWidget(btnPaginaAnnuleren);
     auto *layout = new QVBoxLayout(page);
     layout->addLayout(top);
-    layout->addLayout(buttons);
+    layout->addWidget(MakeOkCancelRow(btnPaginaOK, btnPaginaAnnuleren, page));
     return page;
 }
 
@@ -636,8 +647,10 @@ void TInstRepDlg::orientationChanged(bool landscape)
 void TInstRepDlg::acceptSheet()
 {
     const EtiketIndeling sheet = sheetFromControls();
-    if (!dmReport.AcceptLabelGeometry(currentName, sheet, CurrentPrinterPage(sheet.landscape)))
+    if (QString error; !dmReport.AcceptLabelGeometry(currentName, sheet, CurrentPrinterPage(sheet.landscape), &error)) {
+        ShowError(error);
         return;
+    }
     geometry = sheet;
     pages->setCurrentIndex(LinesPage);
 }

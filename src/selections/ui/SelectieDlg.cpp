@@ -10,6 +10,7 @@
 #include "shared/Messages.h"
 #include "shared/ui/WidgetKit.h"
 
+#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -180,8 +181,7 @@ QWidget *TSelectieDlg::makeComposePage()
     for (QPushButton *each : {btnEN, btnOF, btnOpnieuw})
         buttons->addWidget(each);
     buttons->addStretch();
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnNieuwAnnuleren);
+    buttons->addWidget(MakeOkCancelRow(btnOK, btnNieuwAnnuleren, page));
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(lstVoorwaarden, 1);
     layout->addLayout(choices, 2);

@@ -1,0 +1,130 @@
+#include "DBEdit.h"
+
+#include "shared/DateRules.h"
+#include "shared/Messages.h"
+#include "shared/Money.h"
+#include "shared/NumberRules.h"
+
+namespace {
+
+// A decimal field's value as the edit shows it: a comma and the edit's
+// number of decimals; empty when NULL.
+QString decimalText(const QVariant &value, int decimals)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    QString text =
+        value.metaType() == QMetaType::fromType<Money>() ? value.value<Money>().toString() : value.toString();
+    CheckDecimal(text, decimals, false);
+    return text;
+}
+
+bool refuse(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+TDBEdit::TDBEdit(EditKind kind, QWidget *parent)
+    : QLineEdit(parent)
+    , editKind(kind)
+{}
+
+void TDBEdit::showField()
+{
+    const QVariant value = link.value();
+    switch (editKind) {
+    case EditKind::Text:
+        setText(value.toString().trimmed());
+        break;
+    case EditKind::Date:
+        setText(DateToText(value.toDate()));
+        break;
+    case EditKind::Integer:
+        setText(value.isValid() ? value.toString() : QString());
+        break;
+    case EditKind::Decimal:
+        setText(decimalText(value, decimalCount));
+        break;
+    case EditKind::Amount:
+        setText(value.isValid() ? FormatAmount(value) : QString());
+        break;
+    }
+}
+
+bool TDBEdit::writeField(QString *error)
+{
+    bool same = false;
+    QString reason;
+    const QVariant wanted = wantedValue(link.value(), &same, &reason);
+    if (!reason.isEmpty())
+        return refuse(error, reason);
+    if (same)
+        return true;
+    // A row being edited takes the value as it is; a browsing one is put in
+    // edit first, when the field may be changed.
+    ClientDataset *rows = link.dataset();
+    if (rows && rows->isEditing() && link.isActive()) {
+        if (!rows->setValue(link.fieldName(), wanted))
+            return refuse(error, QStringLiteral("De waarde past niet in het veld %1.").arg(link.fieldName()));
+        return true;
+    }
+    if (!link.setValue(wanted))
+        return refuse(error, link.lastError());
+    return true;
+}
+
+// The value the typed text stands for; same when the row holds it already,
+// error when the text is none.
+QVariant TDBEdit::wantedValue(const QVariant &current, bool *same, QString *error)
+{
+    switch (editKind) {
+    case EditKind::Text: {
+        const QString typed = text();
+        *same = typed.trimmed() == current.toString().trimmed();
+        return typed.isEmpty() ? QVariant() : QVariant(typed);
+    }
+    case EditKind::Date: {
+        const QString typed = text().trimmed();
+        const QDate date = DateFromText(typed);
+        if (!typed.isEmpty() && !date.isValid())
+            *error = typed + QStringLiteral(" is geen geldige datum");
+        *same = date == current.toDate();
+        return date.isValid() ? QVariant(date) : QVariant();
+    }
+    case EditKind::Integer: {
+        const QString typed = text().trimmed();
+        bool ok = false;
+        const qint64 number = typed.toLongLong(&ok);
+        if (!typed.isEmpty() && !ok)
+            *error = QStringLiteral("'%1' is geen geldig getal").arg(typed);
+        *same = (typed.isEmpty() && !current.isValid()) || (ok && current.isValid() && current.toLongLong() == number);
+        return typed.isEmpty() ? QVariant() : QVariant(number);
+    }
+    case EditKind::Decimal: {
+        QString typed = text().trimmed();
+        if (!typed.isEmpty() && !CheckDecimal(typed, decimalCount, false)) {
+            *error = StoredMessageText(QStringLiteral("FloatFout"), typed);
+            return QVariant();
+        }
+        *same = typed == decimalText(current, decimalCount);
+        if (!*same)
+            setText(typed);
+        return typed.isEmpty() ? QVariant() : QVariant(QString(typed).replace(u',', u'.'));
+    }
+    case EditKind::Amount: {
+        const QString typed = text().trimmed();
+        const std::optional<Money> amount = typed.isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
+        if (!amount) {
+            *error = QStringLiteral("'%1' is geen geldig bedrag").arg(typed);
+            return QVariant();
+        }
+        *same = (typed.isEmpty() && !current.isValid()) || (current.isValid() && current.value<Money>() == *amount);
+        return typed.isEmpty() ? QVariant() : QVariant::fromValue(*amount);
+    }
+    }
+    return QVariant();
+}
