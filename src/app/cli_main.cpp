@@ -4,6 +4,7 @@
 #include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
 #include "export/ExportCommandLine.h"
+#include "federation/FederationCommandLine.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
@@ -310,6 +311,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunExportCommand(arguments, iniPathOption); }},
         {"changes", "schrijf of lees het bestand met gewijzigde records (write MAP | read BESTAND [--apply])",
          [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
+        {"federation", "schema's van de bond inlezen en tonen (import-schema BESTAND... | import-schemas | info)",
+         [](const QStringList &arguments) { return RunFederationCommand(arguments, iniPathOption); }},
     };
     return list;
 }
