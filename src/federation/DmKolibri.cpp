@@ -57,9 +57,10 @@ std::optional<SchemaVersions> TdmKolibri::GetSchemaVersions(int bondId, int func
         *error = QStringLiteral("Er is geen schema opgeslagen voor deze bond en functie.");
         return std::nullopt;
     }
-    return SchemaVersions{out.value(QStringLiteral("XSDVERSIE")).toInt(), out.value(QStringLiteral("HDRVERSIE")).toInt(),
-                          out.value(QStringLiteral("APPVERSIE")).toInt(), out.value(QStringLiteral("BNDVERSIE")).toInt(),
-                          out.value(QStringLiteral("BSTVERSIE")).toInt()};
+    return SchemaVersions{
+        out.value(QStringLiteral("XSDVERSIE")).toInt(), out.value(QStringLiteral("HDRVERSIE")).toInt(),
+        out.value(QStringLiteral("APPVERSIE")).toInt(), out.value(QStringLiteral("BNDVERSIE")).toInt(),
+        out.value(QStringLiteral("BSTVERSIE")).toInt()};
 }
 
 std::optional<qint64> TdmKolibri::GetVerzoekID(QString *error)

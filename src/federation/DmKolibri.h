@@ -13,7 +13,9 @@
 class TdmKolibri
 {
 public:
-    explicit TdmKolibri(Connection &connection) : db(connection) {}
+    explicit TdmKolibri(Connection &connection)
+        : db(connection)
+    {}
 
     Connection &connection() const { return db; }
 

@@ -90,8 +90,8 @@ int info(Connection &connection)
         printError(overview.error);
         return 1;
     }
-    printLine(QStringLiteral("Bond: %1").arg(overview.bondsNaam.isEmpty() ? QStringLiteral("(niet ingesteld)")
-                                                                          : overview.bondsNaam));
+    printLine(QStringLiteral("Bond: %1")
+                  .arg(overview.bondsNaam.isEmpty() ? QStringLiteral("(niet ingesteld)") : overview.bondsNaam));
     for (const SchemaOverviewLine &line : overview.lines)
         printLine(QStringLiteral("%1: %2").arg(line.functieNaam, line.text));
     return 0;
@@ -102,18 +102,18 @@ int info(Connection &connection)
 int RunFederationCommand(const QStringList &arguments, const QString &iniPath)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "De schema's van de bond voor Kolibri:\n"
-        "  import-schema BESTAND...   lees schemabestanden (BOND_Functie_V1.2.3.4.5.xsd) in\n"
-        "  import-schemas [--server URL]   lees de nieuwe schema's van de schemaserver in\n"
-        "  info                       toon per functie de versie van het nieuwste schema"));
+    parser.setApplicationDescription(
+        QStringLiteral("De schema's van de bond voor Kolibri:\n"
+                       "  import-schema BESTAND...   lees schemabestanden (BOND_Functie_V1.2.3.4.5.xsd) in\n"
+                       "  import-schemas [--server URL]   lees de nieuwe schema's van de schemaserver in\n"
+                       "  info                       toon per functie de versie van het nieuwste schema"));
     parser.addHelpOption();
     const QCommandLineOption databaseOption(QStringLiteral("database"),
                                             QStringLiteral("Deze database in plaats van die uit het INI-bestand."),
                                             QStringLiteral("bestand"));
-    const QCommandLineOption serverOption(
-        QStringLiteral("server"), QStringLiteral("Deze schemaserver in plaats van [Kolibri] SchemaServer."),
-        QStringLiteral("url"));
+    const QCommandLineOption serverOption(QStringLiteral("server"),
+                                          QStringLiteral("Deze schemaserver in plaats van [Kolibri] SchemaServer."),
+                                          QStringLiteral("url"));
     parser.addOption(databaseOption);
     parser.addOption(serverOption);
     parser.addPositionalArgument(QStringLiteral("opdracht"), QStringLiteral("import-schema, import-schemas of info"));

@@ -57,7 +57,7 @@ std::optional<ColumnDefinition> exchangeColumn(const QString &name)
         return ColumnDefinition{name, QStringLiteral("VARCHAR(50)"), 50};
     if (name.compare(QLatin1String("Certificaat"), Qt::CaseInsensitive) == 0 ||
         name.compare(QLatin1String("Signature"), Qt::CaseInsensitive) == 0)
-        return ColumnDefinition{name, QStringLiteral("VARCHAR(8192) CHARACTER SET ASCII"), 8192};
+        return ColumnDefinition{name, blobText, 0}; // a certificate can pass any VARCHAR
     return std::nullopt;
 }
 
@@ -95,6 +95,15 @@ void merge(QList<ColumnDefinition> &columns, const ColumnDefinition &column)
             existing = column;
         return;
     }
+    columns.append(column);
+}
+
+// Adds a column the exchange needs when no schema names it.
+void ensure(QList<ColumnDefinition> &columns, const ColumnDefinition &column)
+{
+    for (const ColumnDefinition &existing : columns)
+        if (existing.name.compare(column.name, Qt::CaseInsensitive) == 0)
+            return;
     columns.append(column);
 }
 
@@ -223,13 +232,11 @@ bool DesignFederationTables(Connection &connection, FederationTableDesign *desig
             column = *own;
     design->teVerzenden = exchange;
     design->ontvangen = exchange;
-    for (const char *name : {"VerzoekID", "Certificaat", "Signature"}) {
-        merge(design->teVerzenden, *exchangeColumn(QString::fromLatin1(name)));
-        if (qstrcmp(name, "VerzoekID") == 0)
-            merge(design->ontvangen, *exchangeColumn(QString::fromLatin1(name)));
-    }
+    for (const char *name : {"VerzoekID", "Certificaat", "Signature"})
+        ensure(design->teVerzenden, *exchangeColumn(QString::fromLatin1(name)));
+    ensure(design->ontvangen, *exchangeColumn(QStringLiteral("VerzoekID")));
     for (QList<ColumnDefinition> *columns : {&design->teVerzenden, &design->ontvangen})
-        merge(*columns, text(QStringLiteral("DatumTijdStempel"), 30));
+        ensure(*columns, text(QStringLiteral("DatumTijdStempel"), 30));
     fitRow(design->bndLeden, 16);
     fitRow(design->teVerzenden, 64);
     fitRow(design->ontvangen, 16);
@@ -350,8 +357,8 @@ bool RefreshFederationFieldSettings(Connection &connection, bool *added, QString
         if (described.contains(column.name))
             continue;
         const int length = column.textLength > 0 ? column.textLength : 10;
-        const QVariantList values{column.name, column.name.left(50), QStringLiteral("Tekst"), qMin(length, 40),
-                                  length, 0, 0, 1};
+        const QVariantList values{
+            column.name, column.name.left(50), QStringLiteral("Tekst"), qMin(length, 40), length, 0, 0, 1};
         const ProcedureResult result = CallProcedure(connection, QStringLiteral("SP_BNDINST_ADD"), values);
         if (!result.ok) {
             *error = result.databaseText.isEmpty() ? result.otherError : result.shownText();

@@ -24,7 +24,7 @@ struct FieldInfo
 struct ColumnDefinition
 {
     QString name;
-    QString sqlType; // "VARCHAR(40)", "INTEGER", "BLOB SUB_TYPE TEXT", ...
+    QString sqlType;    // "VARCHAR(40)", "INTEGER", "BLOB SUB_TYPE TEXT", ...
     int textLength = 0; // VARCHAR length, 0 for other types
 };
 

@@ -25,9 +25,11 @@ class SchemaWriter
 {
 public:
     SchemaWriter(Connection &connection, const SchemaFileName &name, int bondId, int functieId)
-        : connection(connection), name(name), bondId(bondId), functieId(functieId)
-    {
-    }
+        : connection(connection)
+        , name(name)
+        , bondId(bondId)
+        , functieId(functieId)
+    {}
 
     bool write(const XsdSchema &schema, QString *error);
 
@@ -64,13 +66,13 @@ std::optional<int> SchemaWriter::call(const QString &procedure, const QVariantLi
 bool SchemaWriter::write(const XsdSchema &schema, QString *error)
 {
     const int *v = name.versions;
-    const auto schemaId = call(QStringLiteral("PR_Schema_Ins"),
-                               {name.schemaNaam, bondId, functieId, v[0], v[1], v[2], v[3], v[4],
-                                textOrNull(schema.xmlVersion), textOrNull(schema.xmlEncoding),
-                                textOrNull(schema.targetNamespace), textOrNull(schema.xmlnsNoc),
-                                textOrNull(schema.xmlns), textOrNull(schema.elementFormDefault),
-                                textOrNull(schema.attributeFormDefault), textOrNull(schema.version)},
-                               QStringLiteral("SCHEMAID_OUT"));
+    const auto schemaId =
+        call(QStringLiteral("PR_Schema_Ins"),
+             {name.schemaNaam, bondId, functieId, v[0], v[1], v[2], v[3], v[4], textOrNull(schema.xmlVersion),
+              textOrNull(schema.xmlEncoding), textOrNull(schema.targetNamespace), textOrNull(schema.xmlnsNoc),
+              textOrNull(schema.xmlns), textOrNull(schema.elementFormDefault), textOrNull(schema.attributeFormDefault),
+              textOrNull(schema.version)},
+             QStringLiteral("SCHEMAID_OUT"));
     bool ok = schemaId.has_value();
     for (const XsdBlock &block : schema.blocks)
         ok = ok && writeBlock(block, *schemaId);
@@ -92,16 +94,16 @@ bool SchemaWriter::writeBlock(const XsdBlock &block, int schemaId)
         content = QStringLiteral("PR_HDRContent_Ins");
         break;
     case XsdBlockKind::ApplicatieSpecifiek:
-        infoId = call(QStringLiteral("PR_APPInfo_Ins"),
-                      {functieId, v[0], v[2], textOrNull(block.documentation), block.minOccurs, block.maxOccurs,
-                       schemaId},
-                      QStringLiteral("APPINFOID_OUT"));
+        infoId =
+            call(QStringLiteral("PR_APPInfo_Ins"),
+                 {functieId, v[0], v[2], textOrNull(block.documentation), block.minOccurs, block.maxOccurs, schemaId},
+                 QStringLiteral("APPINFOID_OUT"));
         content = QStringLiteral("PR_APPContent_Ins");
         break;
     case XsdBlockKind::BondSpecifiek:
         infoId = call(QStringLiteral("PR_BNDInfo_Ins"),
-                      {functieId, bondId, v[0], v[3], textOrNull(block.documentation), block.minOccurs,
-                       block.maxOccurs, schemaId},
+                      {functieId, bondId, v[0], v[3], textOrNull(block.documentation), block.minOccurs, block.maxOccurs,
+                       schemaId},
                       QStringLiteral("BNDINFOID_OUT"));
         content = QStringLiteral("PR_BNDContent_Ins");
         break;
@@ -116,12 +118,11 @@ bool SchemaWriter::writeBlock(const XsdBlock &block, int schemaId)
         return false;
     QList<int> elementIds;
     for (const XsdElement &element : block.elements) {
-        const auto elementId =
-            call(content,
-                 {*infoId, element.name, element.name, textOrNull(element.documentation),
-                  element.complex ? QStringLiteral("Complex") : QStringLiteral("Simple"),
-                  parentId(elementIds, element.parent), element.minOccurs, element.maxOccurs},
-                 QStringLiteral("ELEMENTID_OUT"));
+        const auto elementId = call(content,
+                                    {*infoId, element.name, element.name, textOrNull(element.documentation),
+                                     element.complex ? QStringLiteral("Complex") : QStringLiteral("Simple"),
+                                     parentId(elementIds, element.parent), element.minOccurs, element.maxOccurs},
+                                    QStringLiteral("ELEMENTID_OUT"));
         if (!elementId)
             return false;
         elementIds << *elementId;
@@ -178,10 +179,11 @@ SchemaImportResult ImportSchemaData(Connection &connection, const QString &fileN
 
     std::optional<int> bondId;
     std::optional<int> functieId;
-    if (!kolibri.SyncGenerator(QStringLiteral("GEN_BOND_ID"), QStringLiteral("Bond"), QStringLiteral("BondID"), &error) ||
+    if (!kolibri.SyncGenerator(QStringLiteral("GEN_BOND_ID"), QStringLiteral("Bond"), QStringLiteral("BondID"),
+                               &error) ||
         !(bondId = kolibri.GetBondID(name->bondNaam, &error)) ||
-        !kolibri.SyncGenerator(QStringLiteral("GEN_FUNCTIE_ID"), QStringLiteral("Functie"),
-                               QStringLiteral("FunctieID"), &error) ||
+        !kolibri.SyncGenerator(QStringLiteral("GEN_FUNCTIE_ID"), QStringLiteral("Functie"), QStringLiteral("FunctieID"),
+                               &error) ||
         !(functieId = kolibri.GetFunctieID(name->functieNaam, &error)))
         return failed(result, error);
 
@@ -193,7 +195,8 @@ SchemaImportResult ImportSchemaData(Connection &connection, const QString &fileN
     result.outcome = SchemaImportResult::Outcome::Imported;
     if (!RefreshFederationFieldSettings(connection, &result.fieldSettingsAdded, &error))
         return failed(result, QStringLiteral("Het schema is ingelezen, maar de bondsvelden konden niet worden "
-                                             "bijgewerkt:\n") + error);
+                                             "bijgewerkt:\n") +
+                                  error);
     return result;
 }
 

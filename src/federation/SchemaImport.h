@@ -16,8 +16,8 @@ struct SchemaImportResult
     enum class Outcome { Imported, AlreadyStored, Failed };
     Outcome outcome = Outcome::Failed;
     QString schemaNaam;
-    QString error;            // Failed: why, in Dutch
-    QStringList statements;   // the table statements that ran
+    QString error;                   // Failed: why, in Dutch
+    QStringList statements;          // the table statements that ran
     bool fieldSettingsAdded = false; // BNDINST got rows for new federation fields
 
     bool ok() const { return outcome != Outcome::Failed; }

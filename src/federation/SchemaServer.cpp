@@ -32,7 +32,8 @@ Download get(QNetworkAccessManager &network, const QUrl &url, int timeout)
     loop.exec();
     Download download;
     if (reply->error() != QNetworkReply::NoError)
-        download.error = QStringLiteral("%1 kon niet worden opgehaald: %2").arg(url.toDisplayString(), reply->errorString());
+        download.error =
+            QStringLiteral("%1 kon niet worden opgehaald: %2").arg(url.toDisplayString(), reply->errorString());
     else
         download.body = reply->readAll();
     reply->deleteLater();
@@ -122,7 +123,8 @@ SchemaServerResult ImportSchemasFromServer(Connection &connection, const SchemaS
     if (!options.proxyServer.isEmpty())
         network.setProxy(QNetworkProxy(QNetworkProxy::HttpProxy, options.proxyServer, options.proxyPort.toUShort()));
     const QUrl directory(SchemaDirectoryUrl(options));
-    if (!directory.isValid() || (directory.scheme() != QLatin1String("http") && directory.scheme() != QLatin1String("https"))) {
+    if (!directory.isValid() ||
+        (directory.scheme() != QLatin1String("http") && directory.scheme() != QLatin1String("https"))) {
         result.error = QStringLiteral("De schemaserver '%1' is geen geldig adres.").arg(options.server);
         return result;
     }

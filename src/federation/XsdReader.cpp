@@ -62,7 +62,10 @@ struct Frame
 class Reader
 {
 public:
-    Reader(const QByteArray &data, XsdSchema *schema) : xml(data), schema(schema) {}
+    Reader(const QByteArray &data, XsdSchema *schema)
+        : xml(data)
+        , schema(schema)
+    {}
 
     bool read(QString *error);
 
@@ -296,8 +299,8 @@ std::optional<SchemaFileName> ParseSchemaFileName(const QString &path, QString *
         valid = valid && name.versions[i] >= 0 && name.versions[i] <= smallIntLimit;
     }
     if (!valid) {
-        *error = QStringLiteral("De bestandsnaam '%1' heeft niet de vorm BOND_Functie_V1.2.3.4.5.xsd.")
-                     .arg(name.schemaNaam);
+        *error =
+            QStringLiteral("De bestandsnaam '%1' heeft niet de vorm BOND_Functie_V1.2.3.4.5.xsd.").arg(name.schemaNaam);
         return std::nullopt;
     }
     return name;

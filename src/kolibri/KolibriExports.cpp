@@ -55,8 +55,7 @@ private:
 };
 
 // Runs the work of an entry point; nothing it throws reaches the host.
-template<typename Work>
-void guarded(Work work)
+template <typename Work> void guarded(Work work)
 {
     std::unique_ptr<Prompter> prompter;
     if (hasWindows()) {
@@ -134,7 +133,8 @@ void VerwijderSchema()
         const QString database = call.db().params().database;
         if (!BackupDatabase(database, backupFile, nullptr, &error)) {
             Prompter::current().warning(QStringLiteral("Er kon geen backup worden gemaakt; de schema's zijn niet "
-                                                       "verwijderd.\n") + error);
+                                                       "verwijderd.\n") +
+                                        error);
             return;
         }
         if (!RemoveAllSchemas(call.db(), &error)) {

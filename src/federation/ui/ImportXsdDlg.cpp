@@ -23,7 +23,9 @@ void ShowSchemaImportResult(const SchemaImportResult &result)
 }
 
 TfrmImportXSD::TfrmImportXSD(Connection &connection, const SchemaServerOptions &server, QWidget *parent)
-    : QDialog(parent), connection(connection), server(server)
+    : QDialog(parent)
+    , connection(connection)
+    , server(server)
 {
     setWindowTitle(QStringLiteral("Import van Kolibri definities"));
     fileEdit = new QLineEdit;
@@ -101,11 +103,10 @@ void TfrmImportXSD::importFile()
 void TfrmImportXSD::importFromServer()
 {
     busy(true, QStringLiteral("Bezig met importeren ..."));
-    const SchemaServerResult result =
-        ImportSchemasFromServer(connection, server, [this](const QString &step) {
-            statusBar->showMessage(step);
-            QApplication::processEvents();
-        });
+    const SchemaServerResult result = ImportSchemasFromServer(connection, server, [this](const QString &step) {
+        statusBar->showMessage(step);
+        QApplication::processEvents();
+    });
     busy(false, QString());
     if (!result.ok) {
         Prompter::current().warning(result.error);

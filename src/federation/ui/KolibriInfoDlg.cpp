@@ -6,15 +6,16 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TKolibriInfoDlg::TKolibriInfoDlg(const SchemaOverview &overview, QWidget *parent) : QDialog(parent)
+TKolibriInfoDlg::TKolibriInfoDlg(const SchemaOverview &overview, QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Kolibri Info"));
     setObjectName(QStringLiteral("KolibriInfo"));
 
     auto *page = new QWidget;
     auto *form = new QFormLayout(page);
-    form->addRow(QStringLiteral("Bond:"), new QLabel(overview.bondsNaam.isEmpty() ? QStringLiteral("(niet ingesteld)")
-                                                                                  : overview.bondsNaam));
+    form->addRow(QStringLiteral("Bond:"),
+                 new QLabel(overview.bondsNaam.isEmpty() ? QStringLiteral("(niet ingesteld)") : overview.bondsNaam));
     for (const SchemaOverviewLine &line : overview.lines) {
         auto *version = new QLabel(line.text);
         version->setObjectName(line.functieNaam);
