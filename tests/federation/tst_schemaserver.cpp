@@ -48,9 +48,12 @@ private slots:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QString>("url");
-        QTest::newRow("host only: HTTPS") << "schemas.example.org" << "https://schemas.example.org/schemas/testbond/";
-        QTest::newRow("host and path") << "example.org/kolibri" << "https://example.org/kolibri/schemas/testbond/";
-        QTest::newRow("plain HTTP when asked") << "http://127.0.0.1:8080/" << "http://127.0.0.1:8080/schemas/testbond/";
+        QTest::newRow("host only: HTTPS") << "schemas.example.org"
+                                          << "https://schemas.example.org/schemas/testbond/";
+        QTest::newRow("host and path") << "example.org/kolibri"
+                                       << "https://example.org/kolibri/schemas/testbond/";
+        QTest::newRow("plain HTTP when asked") << "http://127.0.0.1:8080/"
+                                               << "http://127.0.0.1:8080/schemas/testbond/";
     }
     void directoryUrl()
     {
@@ -115,7 +118,8 @@ private slots:
         QTest::addColumn<QString>("error");
         QTest::newRow("no schema listed") << "<html>leeg</html>"
                                           << "Geen schema's gevonden op de ingestelde schemaserver.";
-        QTest::newRow("directory missing") << "" << "kon niet worden opgehaald";
+        QTest::newRow("directory missing") << ""
+                                           << "kon niet worden opgehaald";
     }
     void failuresAreReported()
     {
