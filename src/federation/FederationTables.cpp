@@ -16,6 +16,8 @@ const QString blobText = QStringLiteral("BLOB SUB_TYPE TEXT");
 constexpr int longestVarchar = 8191;
 // Firebird's row holds 65535 bytes; leave room for the fixed columns.
 constexpr int rowBudget = 60000;
+// The widest text of a member that goes into the queue (EMAIL).
+constexpr int queueTextLength = 60;
 
 // How many bytes a column takes in the row.
 int rowBytes(const ColumnDefinition &column)
@@ -232,6 +234,11 @@ bool DesignFederationTables(Connection &connection, FederationTableDesign *desig
             column = *own;
     design->teVerzenden = exchange;
     design->ontvangen = exchange;
+    // The queue holds the member's values as they are ("1234 AB" where the
+    // schema has room for "1234AB"); the message is shaped when it is sent.
+    for (ColumnDefinition &column : design->teVerzenden)
+        if (column.textLength > 0 && column.textLength < queueTextLength && !exchangeColumn(column.name))
+            column = text(column.name, queueTextLength);
     for (const char *name : {"VerzoekID", "Certificaat", "Signature"})
         ensure(design->teVerzenden, *exchangeColumn(QString::fromLatin1(name)));
     ensure(design->ontvangen, *exchangeColumn(QStringLiteral("VerzoekID")));

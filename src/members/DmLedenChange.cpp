@@ -133,6 +133,13 @@ bool TdmLeden::checkRequiredFederationColumns(ClientDataset &members)
         if (members.hasField(column) && IsBlank(members.value(column)))
             missing.append(column);
     }
+    // The federation's schema marks required elements too.
+    for (const MemberFieldDefinition &field : FieldDefinitions().federation) {
+        const auto element = FederationElementOf(field.name);
+        if (element && element->minOccurs >= 1 && members.hasField(field.name) && !missing.contains(field.name) &&
+            IsBlank(members.value(field.name)))
+            missing.append(field.name);
+    }
     for (const QString &column : std::as_const(missing))
         Prompter::current().warning(QStringLiteral("Veld ") + column + QStringLiteral(" is verplicht."));
     return missing.isEmpty();

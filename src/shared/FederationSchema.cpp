@@ -5,25 +5,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-QString StatusName(int code)
-{
-    switch (FederationStatus(code)) {
-    case FederationStatus::Verwerkt:
-        return QStringLiteral("Verwerkt");
-    case FederationStatus::TeVerzenden:
-        return QStringLiteral("Te verzenden");
-    case FederationStatus::Verzonden:
-        return QStringLiteral("Verzonden");
-    case FederationStatus::InBehandeling:
-        return QStringLiteral("In behandeling");
-    case FederationStatus::AfgekeurdBond:
-        return QStringLiteral("Afgekeurd Bond");
-    case FederationStatus::AfgekeurdNSD:
-        return QStringLiteral("Afgekeurd NSD");
-    }
-    return QString();
-}
-
 QStringList FederationFunctionNames()
 {
     return {QStringLiteral("AanmeldenLid"), QStringLiteral("WijzigenLid"), QStringLiteral("AfmeldenLid"),

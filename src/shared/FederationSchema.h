@@ -10,19 +10,6 @@
 // What the exchange library and the main program both read from the stored
 // federation message schemas.
 
-// A member's state towards the federation (LEDEN.BONDSSTATUS).
-enum class FederationStatus {
-    Verwerkt = 0,
-    TeVerzenden = 1,
-    Verzonden = 2,
-    InBehandeling = 3,
-    AfgekeurdBond = 4,
-    AfgekeurdNSD = 5,
-};
-
-// "Verwerkt", "Te verzenden", ... ; an empty text for an unknown code.
-QString StatusName(int code);
-
 // The message functions, in the order the schema import handles them.
 QStringList FederationFunctionNames();
 

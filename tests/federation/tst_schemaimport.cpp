@@ -228,7 +228,8 @@ private slots:
         QCOMPARE(queue.value("VERZSTATUS"), QString("SMALLINT"));
         QCOMPARE(queue.value("VerzoekID"), QString("VARCHAR(50)"));
         QCOMPARE(queue.value("Certificaat"), QString("BLOB"));
-        QCOMPARE(queue.value("Postcode"), QString("VARCHAR(6)"));
+        QCOMPARE(queue.value("Postcode"), QString("VARCHAR(60)")); // room for the member's "1234 AB"
+        QCOMPARE(columnsOf(db.connection(), "ONTVANGEN").value("Postcode"), QString("VARCHAR(6)"));
         QCOMPARE(queue.value("GeboorteDatum"), QString("DATE"));
         QCOMPARE(queue.value("Huisnummer"), QString("INTEGER"));
         QVERIFY(queue.contains("FoutDetailInformatie"));
@@ -392,13 +393,6 @@ private slots:
         QCOMPARE(QueryValue(db.connection(), "SELECT COUNT(*) FROM \"Veld\"").toInt(), 0);
         QCOMPARE(QueryValue(db.connection(), "SELECT COUNT(*) FROM BNDINST").toInt(), 0);
         QVERIFY(import(db.connection(), registration).ok());
-    }
-
-    void statusNames()
-    {
-        QCOMPARE(StatusName(0), QString("Verwerkt"));
-        QCOMPARE(StatusName(int(FederationStatus::AfgekeurdNSD)), QString("Afgekeurd NSD"));
-        QCOMPARE(StatusName(9), QString());
     }
 
     void theCommandLineImportsAndShows()
