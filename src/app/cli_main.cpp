@@ -5,6 +5,7 @@
 #include "bookkeeping/TrialBalance.h"
 #include "conversion/ConversionCommandLine.h"
 #include "export/ExportCommandLine.h"
+#include "federation/FederationCommandLine.h"
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
 #include "shared/Backup.h"
@@ -318,6 +319,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunDbfImportCommand(arguments, iniPathOption); }},
         {"print", "druk een lijst, etiketten of een boekhoudoverzicht af naar PDF (--list|--labels|--report, --pdf)",
          [](const QStringList &arguments) { return RunPrintCommand(arguments, iniPathOption); }},
+        {"federation", "schema's van de bond inlezen en tonen (import-schema BESTAND... | import-schemas | info)",
+         [](const QStringList &arguments) { return RunFederationCommand(arguments, iniPathOption); }},
     };
     return list;
 }

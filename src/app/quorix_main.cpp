@@ -4,6 +4,7 @@
 #include "export/ui/ExportCommands.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
+#include "members/ui/FederationLibraryCommands.h"
 #include "members/ui/MemberCommands.h"
 #include "printing/ui/PrintCommands.h"
 #include "reports/ui/ReportCommands.h"
@@ -33,5 +34,6 @@ int main(int argc, char *argv[])
     options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); },
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
     return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
-                                WireBookkeepingCommands, WireExportCommands, WirePrintCommands});
+                                WireBookkeepingCommands, WireExportCommands, WirePrintCommands,
+                                WireFederationLibraryCommands});
 }

@@ -143,6 +143,13 @@ QString TdmLeden::checkRequiredFederationColumns(ClientDataset &members)
     for (const QString &column : std::as_const(required))
         if (members.hasField(column) && IsBlank(members.value(column)))
             missing.append(column);
+    // The federation's schema marks required elements too.
+    for (const MemberFieldDefinition &field : FieldDefinitions().federation) {
+        const auto element = FederationElementOf(field.name);
+        if (element && element->minOccurs >= 1 && members.hasField(field.name) && !missing.contains(field.name) &&
+            IsBlank(members.value(field.name)))
+            missing.append(field.name);
+    }
     for (const QString &column : std::as_const(missing))
         Prompter::current().warning(RequiredFieldMessage(column));
     return missing.value(0);

@@ -71,12 +71,16 @@ FederationRequestKind DecideFederationRequest(bool isNew, const QVariant &bondsl
 
 QString FederationCountryCode(const QVariant &land)
 {
-    const QString country = land.toString().trimmed().toUpper();
-    if (country == QLatin1String("DUITSLAND"))
+    const QString given = land.toString().trimmed();
+    const QString country = given.toUpper();
+    if (country.isEmpty() || country == QLatin1String("NEDERLAND") || country == QLatin1String("NL"))
+        return QStringLiteral("NL");
+    if (country == QLatin1String("DUITSLAND") || country == QLatin1String("DE"))
         return QStringLiteral("DE");
-    if (country == QStringLiteral("BELGIË") || country == QLatin1String("BELGIE"))
+    if (country == QStringLiteral("BELGIË") || country == QLatin1String("BELGIE") || country == QLatin1String("BE"))
         return QStringLiteral("BE");
-    return QStringLiteral("NL");
+    // Another country is not the Netherlands: the federation gets it as it stands.
+    return given;
 }
 
 QVariantHash FederationQueueValues(const MemberRow &member, FederationRequestKind kind,

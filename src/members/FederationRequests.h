@@ -28,8 +28,9 @@ struct FederationPassThrough
 FederationRequestKind DecideFederationRequest(bool isNew, const QVariant &bondslid, const QVariant &oldBondslid,
                                               bool reactivation);
 
-// The federation's country code: "DE" for DUITSLAND, "BE" for BELGIË or
-// BELGIE, "NL" for anything else (an empty country is the Netherlands).
+// The federation's country code: "NL" for an empty country or NEDERLAND,
+// "DE" for DUITSLAND, "BE" for BELGIË or BELGIE (the codes themselves in any
+// case too); any other country is sent as it stands, trimmed.
 QString FederationCountryCode(const QVariant &land);
 
 // The queue row's values by column name, without MESSAGE_ID: the request,

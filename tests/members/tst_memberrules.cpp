@@ -273,7 +273,9 @@ private slots:
         QTest::newRow("Germany in lower case") << QVariant(" duitsland ") << "DE";
         QTest::newRow("Belgium with diaeresis") << QVariant("BELGIË") << "BE";
         QTest::newRow("Belgium") << QVariant("BELGIE") << "BE";
-        QTest::newRow("anything else") << QVariant("FRANKRIJK") << "NL";
+        QTest::newRow("the Netherlands by name") << QVariant("Nederland") << "NL";
+        QTest::newRow("a code stays") << QVariant("be") << "BE";
+        QTest::newRow("another country is sent as itself") << QVariant(" Frankrijk ") << "Frankrijk";
     }
     void countryCode()
     {

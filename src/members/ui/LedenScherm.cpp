@@ -24,8 +24,10 @@
 #include "members/CardRules.h"
 #include "members/DmLeden.h"
 #include "members/MemberCardRules.h"
+#include "members/FederationSchemaElements.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
+#include "shared/FederationSchema.h"
 #include "shared/IniSettings.h"
 #include "shared/MemberRules.h"
 #include "shared/Messages.h"
@@ -71,6 +73,9 @@ TLedenScherm::TLedenScherm(TdmLeden &data, QWidget *parent)
     };
     if (progress)
         progress->Start(QStringLiteral("Bestanden openen: "), false, 5, false);
+    // The federation's registration schema gives the federation fields their choices.
+    if (!LoadFederationSchemaElements(data))
+        Prompter::current().warning(MissingRegistrationSchemaText());
     buildLayout();
     step();
     fillCodeLists();
@@ -213,7 +218,8 @@ void TLedenScherm::showRecord()
 void TLedenScherm::editGroups()
 {
     const qint64 recordId = members().value(QStringLiteral("RECORD_ID")).toLongLong();
-    if (!TGroepenDlg::EditMemberGroups(data, recordId, data.MemberDisplayName(MemberNameStyle::InitialsFirst, &members()), this))
+    if (!TGroepenDlg::EditMemberGroups(data, recordId,
+                                       data.MemberDisplayName(MemberNameStyle::InitialsFirst, &members()), this))
         return;
     reloadGroups();
     updateContribution();
@@ -484,7 +490,8 @@ void TLedenScherm::showMemo()
     if (!rows.isOpen() || (rows.isEmpty() && rows.state() != DatasetState::Insert))
         return;
     const bool editing = isEditing();
-    TMemoDlg dialog(data.MemberDisplayName(MemberNameStyle::InitialsFirst, &rows), rows.value(field("MEMO")).toString(), editing, this);
+    TMemoDlg dialog(data.MemberDisplayName(MemberNameStyle::InitialsFirst, &rows), rows.value(field("MEMO")).toString(),
+                    editing, this);
     dialog.exec();
     if (editing && dialog.text() != rows.value(field("MEMO")).toString())
         rows.setValue(field("MEMO"), dialog.text());
