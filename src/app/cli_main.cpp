@@ -4,6 +4,7 @@
 #include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
 #include "export/ExportCommandLine.h"
+#include "invoicing/InvoicingCommandLine.h"
 #include "members/DemoClub.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
@@ -310,6 +311,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunExportCommand(arguments, iniPathOption); }},
         {"changes", "schrijf of lees het bestand met gewijzigde records (write MAP | read BESTAND [--apply])",
          [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
+        {"invoice-run", "maak nota's voor een ledenselectie in een transactie (--dry-run toont alleen)",
+         [](const QStringList &arguments) { return RunInvoiceRunCommand(arguments, iniPathOption); }},
     };
     return list;
 }

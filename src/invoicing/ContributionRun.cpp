@@ -10,10 +10,12 @@
 #include "shared/Backup.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
+#include "shared/IniSettings.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
 #include "shared/Progress.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -467,6 +469,12 @@ QDate LastInvoiceRunDate()
     return DateFromText(SysVars().GetString(notaCategory, lastRunName, QString()));
 }
 
+QDate StoredRunDate(const QString &name)
+{
+    const QDate stored = DateFromText(SysVars().GetString(QStringLiteral("Contributie"), name, QString()));
+    return stored.isValid() ? stored : QDate(Today().year(), 1, 1);
+}
+
 QString InvoiceRunSummary(const ContributionRunResult &result)
 {
     QString text = QStringLiteral("Aantal nota's: %1\rTotaalbedrag: %2")
@@ -487,8 +495,29 @@ QString ProcessingListHeader(const ContributionRunResult &result)
 
 std::optional<QString> BackupBeforeRun(Connection &connection, QString *error)
 {
+    // The engine backs up a database that nobody holds open: the connection
+    // pauses meanwhile (the datasets keep their rows in memory).
+    const ConnectionParams params = connection.params();
+    const bool wasOpen = connection.isOpen();
+    if (wasOpen)
+        connection.close();
+    // Without a backup folder a local database is backed up beside itself.
     QString file;
-    if (!BackupDatabase(connection.params().database, file, nullptr, error))
+    if (Ini().database.backupMap.trimmed().isEmpty() && !params.isServer()) {
+        const NextBackup next = NextBackupFileName(QFileInfo(params.filePath()).absolutePath());
+        if (next.path.isEmpty()) {
+            *error = next.error;
+            return std::nullopt;
+        }
+        file = next.path;
+    }
+    const bool made = BackupDatabase(params.database, file, nullptr, error);
+    QString reopenError;
+    if (wasOpen && !connection.open(params, &reopenError)) {
+        *error = reopenError;
+        return std::nullopt;
+    }
+    if (!made)
         return std::nullopt;
     return file;
 }

@@ -127,6 +127,10 @@ private:
 // The date of the last run ("Nota"/"LaatsteNotaAanmaak"), null when none.
 QDate LastInvoiceRunDate();
 
+// "Contributie"/name ("StartDatum", "InschrijfDatum") as stored, else 1
+// January of this year.
+QDate StoredRunDate(const QString &name);
+
 // The messages a finished run shows: "Aantal nota's: n\rTotaalbedrag: t".
 QString InvoiceRunSummary(const ContributionRunResult &result);
 
@@ -134,6 +138,7 @@ QString InvoiceRunSummary(const ContributionRunResult &result);
 // processing list's header line.
 QString ProcessingListHeader(const ContributionRunResult &result);
 
-// A backup of the database before a run, in the backup folder of the INI
-// file; the file made, or nothing with the reason.
+// A backup of the database before a run, the next of the series in the
+// backup folder of the INI file; the connection is closed meanwhile and
+// opened again. The file made, or nothing with the reason.
 std::optional<QString> BackupBeforeRun(Connection &connection, QString *error);
