@@ -1,10 +1,22 @@
 #include "InvoicingCommands.h"
 
+#include "MaakNotaDlg.h"
+
 #include "core/CommandManager.h"
+#include "core/DmSysteem.h"
+#include "core/ui/CommandDialog.h"
 #include "core/ui/MainForm.h"
+#include "core/ui/ProgressDlg.h"
+#include "members/DmLeden.h"
 
 void WireInvoicingCommands(CommandManager &commands, TMainForm &mainForm)
 {
-    Q_UNUSED(commands);
-    Q_UNUSED(mainForm);
+    commands.setHandler(QStringLiteral("actNotaAanmaken"), [&mainForm](const CommandInfo &command) {
+        TdmLeden *members = dmLeden();
+        TdmSysteem *systeem = dmSysteem();
+        if (!members || !systeem)
+            return;
+        TMaakNotaDlg dialog(systeem->Selectie, *members, mainForm.progressDialog(), &mainForm);
+        ExecCommandDialog(dialog, command);
+    });
 }
