@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private slots:
     void householdCheckAdjustsACoResidentOnYes();
     void cancelInTheHouseholdCheckMakesNoInvoices();
     void noAnswerToTheQuestionMakesNothing();
+    void screenshot();
 };
 
 void TestMaakNotaDlg::opensOnTheContributionPageWithTheFirstPeriodTicked()
@@ -189,6 +191,26 @@ void TestMaakNotaDlg::noAnswerToTheQuestionMakesNothing()
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QCOMPARE(invoices(fixture.connection()), 0);
     QVERIFY(!LastInvoiceRunDate().isValid());
+}
+
+// Writes the dialog to $QUORIX_SCREENSHOT_DIR/contribution-run.png, for the
+// user guide; nothing to do without that variable.
+void TestMaakNotaDlg::screenshot()
+{
+    const QString folder = qEnvironmentVariable("QUORIX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        QSKIP("QUORIX_SCREENSHOT_DIR is not set");
+    DialogFixture fixture;
+    TMaakNotaDlg dialog(fixture.systeem.Selectie, fixture.leden, nullptr);
+    QTest::keyClicks(dialog.shortEdit(), QStringLiteral("Contributie"));
+    QTest::keyClicks(dialog.longEdit(), QStringLiteral("Contributie seizoen 2027"));
+    dialog.periodBox(2)->setChecked(true);
+    dialog.householdBox()->setChecked(true);
+    dialog.listBox()->setChecked(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCoreApplication::processEvents();
+    QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("contribution-run.png"))));
 }
 
 QTEST_MAIN(TestMaakNotaDlg)
