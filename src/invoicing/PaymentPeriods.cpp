@@ -24,7 +24,7 @@ bool store(Connection &connection, const QString &name, const QString &value, QS
 
 } // namespace
 
-PaymentPeriods ReadPaymentPeriods()
+PaymentPeriods ReadPaymentPeriodSettings()
 {
     TQrxSysteemVar &vars = SysVars();
     PaymentPeriods periods;
@@ -59,7 +59,7 @@ bool SavePaymentPeriods(Connection &connection, const PaymentPeriods &periods, i
     *error = CheckPaymentPeriods(periods);
     if (!error->isEmpty())
         return false;
-    const QString oldLetters = ReadPaymentPeriods().letterString().toUpper();
+    const QString oldLetters = ReadPaymentPeriodSettings().letterString().toUpper();
     PaymentPeriods stored = periods;
     for (QString &letter : stored.letters)
         letter = letter.trimmed().toUpper();

@@ -17,7 +17,7 @@ struct PaymentPeriods
 };
 
 // As stored, with the defaults J/H/K/M, Jaar/Half jaar/Kwartaal/Maand, 1/2/4/12.
-PaymentPeriods ReadPaymentPeriods();
+PaymentPeriods ReadPaymentPeriodSettings();
 
 // Why the periods cannot be stored (empty when they can): every letter one
 // character and all four different, every count at least 1.

@@ -8,7 +8,7 @@ namespace {
 
 PaymentPeriods periodsWith(const QStringList &letters, int lastCount = 12)
 {
-    PaymentPeriods periods = ReadPaymentPeriods();
+    PaymentPeriods periods = ReadPaymentPeriodSettings();
     for (int i = 0; i < 4; ++i)
         periods.letters[size_t(i)] = letters.value(i);
     periods.counts[3] = lastCount;
@@ -67,7 +67,7 @@ void TestPaymentPeriods::newLettersConvertEveryMemberByPosition()
     QVERIFY2(SavePaymentPeriods(database.connection(), periodsWith(letters), &count, &error), qPrintable(error));
     QCOMPARE(periodsOfMembers(database.connection()), members);
     QCOMPARE(count, converted);
-    QCOMPARE(ReadPaymentPeriods().letterString(), letters.join(QString()).toUpper());
+    QCOMPARE(ReadPaymentPeriodSettings().letterString(), letters.join(QString()).toUpper());
 }
 
 void TestPaymentPeriods::invalidPeriodsAreRefusedAndNothingChanges_data()
@@ -96,7 +96,7 @@ void TestPaymentPeriods::invalidPeriodsAreRefusedAndNothingChanges()
     QVERIFY(!SavePaymentPeriods(database.connection(), periodsWith(letters, lastCount), &count, &reason));
     QCOMPARE(reason, error);
     QCOMPARE(periodsOfMembers(database.connection()), QStringLiteral("JHKMXJ"));
-    QCOMPARE(ReadPaymentPeriods().letterString(), QStringLiteral("JHKM"));
+    QCOMPARE(ReadPaymentPeriodSettings().letterString(), QStringLiteral("JHKM"));
 }
 
 QTEST_GUILESS_MAIN(TestPaymentPeriods)

@@ -1,5 +1,6 @@
 #include "InvoicingCommands.h"
 
+#include "DivInstDlg.h"
 #include "MaakNotaDlg.h"
 
 #include "core/CommandManager.h"
@@ -19,4 +20,9 @@ void WireInvoicingCommands(CommandManager &commands, TMainForm &mainForm)
         TMaakNotaDlg dialog(systeem->Selectie, *members, mainForm.progressDialog(), &mainForm);
         ExecCommandDialog(dialog, command);
     });
+    for (const char *name : {"CreateWijzevanberekening", "CreateBetaalperioden", "CreateDiverseInstellingen"})
+        commands.setHandler(QString::fromLatin1(name), [&mainForm](const CommandInfo &command) {
+            TDivInstDlg dialog(TDivInstDlg::Mode(command.mode), &mainForm);
+            ExecCommandDialog(dialog, command);
+        });
 }
