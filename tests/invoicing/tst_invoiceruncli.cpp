@@ -80,7 +80,9 @@ void TestInvoiceRunCli::aDryRunShowsTheInvoicesAndWritesNothing()
                             "Contributie 2027", "--periods", "JHKM", "--dry-run"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.output.contains(QStringLiteral("Proefrun")));
-    QVERIFY(run.output.contains(QRegularExpression(QStringLiteral("Aantal nota's: [1-9]"))));
+    // The demo club's codes, age groups and groups invoice most of its 300 members.
+    const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("Aantal nota's: (\\d+)")).match(run.output);
+    QVERIFY2(count.hasMatch() && count.captured(1).toInt() > 220, qPrintable(run.output));
     QCOMPARE(invoiceCount(), 0);
     QVERIFY(QDir(folder.path()).entryList({"*.fbk"}).isEmpty());
 }
