@@ -6,6 +6,7 @@
 #include "conversion/ConversionCommandLine.h"
 #include "export/ExportCommandLine.h"
 #include "federation/FederationCommandLine.h"
+#include "invoicing/InvoicingCommandLine.h"
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
 #include "shared/Backup.h"
@@ -321,6 +322,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunPrintCommand(arguments, iniPathOption); }},
         {"federation", "schema's van de bond inlezen en tonen (import-schema BESTAND... | import-schemas | info)",
          [](const QStringList &arguments) { return RunFederationCommand(arguments, iniPathOption); }},
+        {"invoice-run", "maak nota's voor een ledenselectie in een transactie (--dry-run toont alleen)",
+         [](const QStringList &arguments) { return RunInvoiceRunCommand(arguments, iniPathOption); }},
     };
     return list;
 }

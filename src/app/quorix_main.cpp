@@ -2,6 +2,7 @@
 #include "bookkeeping/ui/BookkeepingCommands.h"
 #include "core/ui/Startup.h"
 #include "export/ui/ExportCommands.h"
+#include "invoicing/ui/InvoicingCommands.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
 #include "members/ui/FederationLibraryCommands.h"
@@ -35,5 +36,5 @@ int main(int argc, char *argv[])
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
     return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
                                 WireBookkeepingCommands, WireExportCommands, WirePrintCommands,
-                                WireFederationLibraryCommands});
+                                WireFederationLibraryCommands, WireInvoicingCommands});
 }

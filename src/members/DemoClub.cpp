@@ -1,5 +1,7 @@
 #include "DemoClub.h"
 
+#include "DemoClubCodes.h"
+
 #include "MemberQueries.h"
 #include "MemberWriter.h"
 
@@ -352,14 +354,20 @@ bool FillDemoClub(Connection &connection, const DemoClubOptions &options, DemoCl
     }
     const MemberFieldDefinitions definitions = ReadMemberFieldDefinitions(connection);
     std::vector<MemberRow> members = GenerateDemoMembers(options, 1);
+    const QDate today = options.today.isValid() ? options.today : Today();
+    AssignDemoCodes(members, options.seed, today);
 
     Transaction transaction(connection);
+    if (!FillDemoCodeTables(connection, error))
+        return false;
     MemberWriter writer(connection, definitions);
     for (MemberRow &member : members)
         if (!writer.insert(member, MemberWriteRules())) {
             *error = MemberWriteMessage(writer.error(), writer.errorText());
             return false;
         }
+    if (!AddDemoGroupMemberships(connection, members, options.seed, today, error))
+        return false;
     QSqlQuery households = connection.query();
     households.prepare(QStringLiteral("EXECUTE PROCEDURE SP_HUISHOUDENS_BEPALEN"));
     if (!ExecCounted(households) || !households.next()) {

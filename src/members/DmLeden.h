@@ -135,6 +135,9 @@ public:
     // ibcdsGewijzigdeLeden the changed members), or on query when given;
     // gives every field its label and switches the -3 rule off.
     bool OpenMemberDataset(ClientDataset &members, const QString &query = QString());
+    // Makes a dataset of a bulk run write its members through this module
+    // (PostMember, delete), as the module's own member datasets do.
+    void PrepareMemberDataset(ClientDataset &members) { prepareMemberDataset(members); }
 
     // --- Member numbers and identity ------------------------------------------
     // The first free number after the highest numeric one, normalised.
