@@ -5,6 +5,7 @@
 #include "bookkeeping/TrialBalance.h"
 #include "export/ExportCommandLine.h"
 #include "members/DemoClub.h"
+#include "selections/SelectionCommandLine.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/DatabaseCreator.h"
@@ -310,6 +311,14 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunExportCommand(arguments, iniPathOption); }},
         {"changes", "schrijf of lees het bestand met gewijzigde records (write MAP | read BESTAND [--apply])",
          [](const QStringList &arguments) { return RunChangesCommand(arguments, iniPathOption); }},
+        {"mark", "merk de leden van een selectie (--selection S [--clear])",
+         [](const QStringList &arguments) { return RunMarkCommand(arguments, iniPathOption); }},
+        {"count", "tel de leden van een selectie (--selection S)",
+         [](const QStringList &arguments) { return RunCountCommand(arguments, iniPathOption); }},
+        {"change", "wijzig een veld van alle leden van een selectie (--selection S --field VELD --value W [--dry-run])",
+         [](const QStringList &arguments) { return RunChangeCommand(arguments, iniPathOption); }},
+        {"cancel", "zeg de leden van een selectie op (--selection S --date DD-MM-JJJJ [--history])",
+         [](const QStringList &arguments) { return RunCancelCommand(arguments, iniPathOption); }},
     };
     return list;
 }
