@@ -1,6 +1,10 @@
 #include "SelectionFixture.h"
 
+#include "bookkeeping/ClubBookkeeping.h"
+#include "bookkeeping/Invoices.h"
+#include "bookkeeping/TrialBalance.h"
 #include "selections/CollectiveFields.h"
+#include "selections/InvoiceOptions.h"
 #include "selections/SelectionOptions.h"
 #include "shared/IniSettings.h"
 #include "shared/Messages.h"
@@ -19,6 +23,49 @@ SelectionResult selectionOf(const QString &condition, const QString &description
 // The members of the demo club the tests work on: house numbers below 12.
 const QString fewCondition = QStringLiteral("HUISNUMMER < 12");
 const QString fewSql = QStringLiteral("HUISNUMMER < 12 AND HISTORIE = 0");
+
+// Gives every member whose house number is below 16 an invoice of 10,00 plus
+// its house number, posted; the first of them has paid 5,00 of it. The ids
+// of the invoices, the partly paid one first.
+QStringList invoiceSomeMembers(SelectionFixture &fixture)
+{
+    QString error;
+    if (!SeedClubBookkeeping(fixture.connection(), &error))
+        qFatal("%s", qPrintable(error));
+    const BookkeepingSettings settings = ReadBookkeepingSettings();
+    QSqlQuery members = fixture.connection().query();
+    members.exec("SELECT RECORD_ID, HUISNUMMER FROM LEDEN WHERE HUISNUMMER < 16 AND HISTORIE = 0 ORDER BY RECORD_ID");
+    QList<QPair<qint64, int>> rows;
+    while (members.next())
+        rows.append({members.value(0).toLongLong(), members.value(1).toInt()});
+    members.finish();
+    QStringList ids;
+    Transaction transaction(fixture.connection());
+    InvoicePosting posting(fixture.connection(), settings);
+    for (const auto &[id, number] : rows) {
+        NewInvoice request;
+        request.shortDescription = "Contributie";
+        request.longDescription = "Contributie 2025";
+        request.date = QDate(2025, 1, 15);
+        request.baseAccount = settings.account(StandardAccount::Contributie);
+        request.baseAmount = Money::fromCents(1000 + 100 * number);
+        request.memberRecordId = QString::number(id);
+        std::optional<Invoice> invoice =
+            posting.MaakNota(request, QDateTime(QDate(2025, 1, 15), QTime(10, 0)).addSecs(ids.size()));
+        if (!invoice || !posting.BoekNota(*invoice, "lid", true))
+            qFatal("invoice: %s", qPrintable(posting.errorText()));
+        if (ids.isEmpty()) {
+            const Receipt receipt{settings.account(StandardAccount::Postbank), "BK1", QDate(2025, 2, 1),
+                                  Money::fromCents(500), "/Bet"};
+            if (!posting.BetaalNota(*invoice, receipt, "lid"))
+                qFatal("receipt: %s", qPrintable(posting.errorText()));
+        }
+        ids << invoice->notaRecId;
+    }
+    if (!posting.journal().flushTotals() || !transaction.commit())
+        qFatal("invoices not written");
+    return ids;
+}
 
 } // namespace
 
@@ -44,6 +91,9 @@ private slots:
     void directDebitOnlyForMembersWithAnAccount();
     void trialRunWritesNothing();
     void groupCompositionAddsAndRemoves();
+    void invoicesAreCountedAndTotalledAsSqlSays_data();
+    void invoicesAreCountedAndTotalledAsSqlSays();
+    void invoicesAreDeletedAsTheSingleDeleteAllows();
 
 private:
     DemoClubFile demo;
@@ -330,6 +380,88 @@ void TestSelectionOptions::groupCompositionAddsAndRemoves()
     result = ChangeGroupMembership(fixture.leden, selectionOf(fewCondition), GroupAction::AddTo, "GEEN");
     QVERIFY(!result.ok);
     QCOMPARE(result.error, QString("Er is geen groep GEEN."));
+}
+
+void TestSelectionOptions::invoicesAreCountedAndTotalledAsSqlSays_data()
+{
+    QTest::addColumn<QString>("memberCondition");
+    QTest::addColumn<QString>("memberSql");
+    QTest::addColumn<QString>("invoiceCondition");
+    QTest::addColumn<QString>("invoiceSql");
+    QTest::newRow("alle nota's") << fewCondition << fewSql << QString() << QString("1 = 1");
+    QTest::newRow("openstaand") << fewCondition << fewSql << QString("NOTABEDR <> BETAALD")
+                                << QString("N.NOTABEDR <> N.BETAALD");
+    QTest::newRow("boven 20") << QString() << QString("HISTORIE = 0") << QString("NOTABEDR > 20")
+                              << QString("N.NOTABEDR > 20");
+    QTest::newRow("zonder nota's") << QString("HUISNUMMER > 100") << QString("HUISNUMMER > 100 AND HISTORIE = 0")
+                                   << QString() << QString("1 = 1");
+}
+
+void TestSelectionOptions::invoicesAreCountedAndTotalledAsSqlSays()
+{
+    QFETCH(QString, memberCondition);
+    QFETCH(QString, memberSql);
+    QFETCH(QString, invoiceCondition);
+    QFETCH(QString, invoiceSql);
+    SelectionFixture fixture(demo.path());
+    invoiceSomeMembers(fixture);
+    const QString from = " FROM NOTA N JOIN LEDEN L ON L.RECORD_ID = CAST(N.LID_RECID AS INTEGER) WHERE L." +
+                         memberSql + " AND " + invoiceSql;
+    const auto sqlAmount = [&](const QString &sql) {
+        return Money::parse(fixture.value(sql).toString()).value_or(Money()).toString();
+    };
+    const InvoiceOptionsResult result =
+        CountInvoices(fixture.leden, selectionOf(memberCondition), selectionOf(invoiceCondition, "Nota's"));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.count, fixture.value("SELECT COUNT(*)" + from).toInt());
+    QCOMPARE(result.total.toString(), sqlAmount("SELECT SUM(N.NOTABEDR)" + from));
+    QCOMPARE(result.open.toString(), sqlAmount("SELECT SUM(N.NOTABEDR - N.BETAALD)" + from));
+    if (result.count == 0)
+        QCOMPARE(InvoiceCountText(result),
+                 QString("Aantal nota's: 0\rTotaal notabedrag: 0,00\rTotaal openstaand: 0,00"));
+}
+
+void TestSelectionOptions::invoicesAreDeletedAsTheSingleDeleteAllows()
+{
+    SelectionFixture fixture(demo.path());
+    const QStringList ids = invoiceSomeMembers(fixture);
+    const int inSelection =
+        fixture
+            .value("SELECT COUNT(*) FROM NOTA N JOIN LEDEN L ON L.RECORD_ID = CAST(N.LID_RECID AS INTEGER) WHERE L." +
+                   fewSql)
+            .toInt();
+    const int all = fixture.value("SELECT COUNT(*) FROM NOTA").toInt();
+    QVERIFY(inSelection > 2 && inSelection < all);
+    QList<RefusedInvoice> asked;
+    // The partly paid invoice may not be deleted: asked, and answered No.
+    InvoiceOptionsResult result =
+        DeleteInvoices(fixture.leden, selectionOf(""), selectionOf(""), [&](const QList<RefusedInvoice> &refused) {
+            asked = refused;
+            return false;
+        });
+    QVERIFY(!result.ok);
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().notaRecId, ids.first());
+    QCOMPARE(asked.first().reason, StoredMessageText("NoNotaDel"));
+    QCOMPARE(fixture.value("SELECT COUNT(*) FROM NOTA").toInt(), all);
+    // Answered Yes: the others of the selection go, with their postings reversed.
+    result = DeleteInvoices(fixture.leden, selectionOf(fewCondition), selectionOf(""),
+                            [](const QList<RefusedInvoice> &) { return true; });
+    QVERIFY2(result.ok, qPrintable(result.error));
+    const bool partlyPaidSelected =
+        fixture
+            .value("SELECT COUNT(*) FROM NOTA N JOIN LEDEN L ON L.RECORD_ID = CAST(N.LID_RECID AS INTEGER) "
+                   "WHERE N.NOTA_RECID = ? AND L." +
+                       fewSql,
+                   {ids.first()})
+            .toInt() == 1;
+    QCOMPARE(result.count, inSelection - (partlyPaidSelected ? 1 : 0));
+    QCOMPARE(fixture.value("SELECT COUNT(*) FROM NOTA").toInt(), all - result.count);
+    QCOMPARE(fixture.value("SELECT COUNT(*) FROM NOTA WHERE NOTA_RECID = ?", {ids.first()}).toInt(), 1);
+    QString error;
+    const std::optional<TrialBalance> balance = ComputeTrialBalance(fixture.connection(), std::nullopt, &error);
+    QVERIFY2(balance && balance->balances(), qPrintable(error));
+    QCOMPARE(InvoiceDeleteText(result).left(26), QString("Aantal nota's verwijderd: "));
 }
 
 QTEST_MAIN(TestSelectionOptions)
