@@ -9,6 +9,7 @@
 #include "invoicing/InvoicingCommandLine.h"
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
+#include "selections/SelectionCommandLine.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/DatabaseCreator.h"
@@ -324,6 +325,14 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunFederationCommand(arguments, iniPathOption); }},
         {"invoice-run", "maak nota's voor een ledenselectie in een transactie (--dry-run toont alleen)",
          [](const QStringList &arguments) { return RunInvoiceRunCommand(arguments, iniPathOption); }},
+        {"mark", "merk de leden van een selectie (--selection S [--clear])",
+         [](const QStringList &arguments) { return RunMarkCommand(arguments, iniPathOption); }},
+        {"count", "tel de leden van een selectie (--selection S)",
+         [](const QStringList &arguments) { return RunCountCommand(arguments, iniPathOption); }},
+        {"change", "wijzig een veld van alle leden van een selectie (--selection S --field VELD --value W [--dry-run])",
+         [](const QStringList &arguments) { return RunChangeCommand(arguments, iniPathOption); }},
+        {"cancel", "zeg de leden van een selectie op (--selection S --date DD-MM-JJJJ [--history])",
+         [](const QStringList &arguments) { return RunCancelCommand(arguments, iniPathOption); }},
     };
     return list;
 }

@@ -11,7 +11,7 @@
 #include "shared/MemberRules.h"
 #include "shared/Procedures.h"
 #include "shared/Progress.h"
-#include "shared/Prompter.h"
+#include "shared/CollectingPrompter.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,45 +20,6 @@
 #include <QXmlStreamReader>
 
 namespace {
-
-// Keeps what the member save and the procedures would show, so that a
-// failing row is listed with its reason instead of stopping the run with a
-// message box per row. Questions are answered No.
-class CollectingPrompter : public Prompter
-{
-public:
-    CollectingPrompter()
-        : previous(&Prompter::current())
-    {
-        Prompter::install(this);
-    }
-    ~CollectingPrompter() override { Prompter::install(previous); }
-
-    void warning(const QString &text) override { texts << text; }
-    void information(const QString &text) override { texts << text; }
-    void plain(const QString &text) override { texts << text; }
-    bool confirm(const QString &text) override
-    {
-        texts << text;
-        return false;
-    }
-    PromptAnswer yesNoCancel(const QString &text) override
-    {
-        texts << text;
-        return PromptAnswer::No;
-    }
-
-    QString take()
-    {
-        const QString text = texts.join(u' ').simplified();
-        texts.clear();
-        return text;
-    }
-
-private:
-    Prompter *previous;
-    QStringList texts;
-};
 
 struct RowFailure
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ExportDataset.h"
+#include "selections/SelectionByName.h"
 #include "selections/SelectionTypes.h"
 
 #include <QString>
@@ -14,12 +15,6 @@ class TdmLeden;
 // The field names of a list definition (LIJSTEN), in its order; nothing, with
 // the reason, when there is no definition of that name.
 std::optional<QStringList> ListDefinitionFields(Connection &connection, const QString &name, QString *error);
-
-// A stored member selection by its number or its description (without regard
-// to case), ready for use; nothing, with the reason, when there is none or
-// when it asks for a value.
-std::optional<SelectionResult> MemberSelectionByNameOrNumber(Connection &connection, const QString &nameOrNumber,
-                                                             QString *error);
 
 struct MemberExportOptions
 {

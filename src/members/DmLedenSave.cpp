@@ -291,12 +291,16 @@ bool TdmLeden::readMember(qint64 recordId, MemberRow *row, QString *error)
                                              : QStringLiteral("Lid %1 bestaat niet.").arg(recordId);
         return false;
     }
+    // Values by position: the driver describes the whole record again for
+    // every value asked by name.
     const QSqlRecord record = query.record();
-    for (int i = 0; i < MemberColumnCount; ++i)
-        row->columns[size_t(i)] = query.value(MemberColumns()[size_t(i)].name);
+    for (int i = 0; i < MemberColumnCount; ++i) {
+        const int column = record.indexOf(MemberColumns()[size_t(i)].name);
+        row->columns[size_t(i)] = column >= 0 ? query.value(column) : QVariant();
+    }
     for (const MemberFieldDefinition &federation : definitions.federation)
-        if (record.indexOf(federation.name) >= 0)
-            row->federation.insert(federation.name, query.value(federation.name));
+        if (const int column = record.indexOf(federation.name); column >= 0)
+            row->federation.insert(federation.name, query.value(column));
     query.finish();
     return true;
 }
