@@ -152,13 +152,13 @@ private slots:
         QTest::addColumn<int>("bndVersion");
         QTest::newRow("registration") << "/x/TESTBOND_AanmeldenLid_V1.2.1.3.1.xsd"
                                       << "AanmeldenLid" << 3;
-        QTest::newRow("two-digit version") << "knvb_wijzigenlid_v1.2.1.10.1.xsd"
+        QTest::newRow("two-digit version") << "sbnd_wijzigenlid_v1.2.1.10.1.xsd"
                                            << "WijzigenLid" << 10;
-        QTest::newRow("unsupported function") << "KNVB_Verhuizen_V1.2.1.3.1.xsd"
+        QTest::newRow("unsupported function") << "SBND_Verhuizen_V1.2.1.3.1.xsd"
                                               << "" << 0;
-        QTest::newRow("four versions") << "KNVB_AfmeldenLid_V1.2.1.3.xsd"
+        QTest::newRow("four versions") << "SBND_AfmeldenLid_V1.2.1.3.xsd"
                                        << "" << 0;
-        QTest::newRow("version not a number") << "KNVB_AfmeldenLid_V1.2.x.3.1.xsd"
+        QTest::newRow("version not a number") << "SBND_AfmeldenLid_V1.2.x.3.1.xsd"
                                               << "" << 0;
     }
     void parsesSchemaFileNames()

@@ -36,7 +36,7 @@ const QByteArray windowsFile = "; Quorix instellingen\r\n"
                                "Oud=blijft staan\r\n"
                                "\r\n"
                                "[Bond]\r\n"
-                               "BondsNaam = knvb \r\n"
+                               "BondsNaam = sbnd \r\n"
                                "# geen sleutel\r\n"
                                "\r\n";
 
@@ -98,7 +98,7 @@ void TestIniFile::roundTripKeepsEveryLineAndByte()
     IniFile ini;
     ini.parse(windowsFile);
     QCOMPARE(ini.value("Vereniging", "VerenigingsNaam"), QString::fromUtf8("Café de Kegel € 5"));
-    QCOMPARE(ini.value("Bond", "BondsNaam"), QString("knvb"));
+    QCOMPARE(ini.value("Bond", "BondsNaam"), QString("sbnd"));
     QCOMPARE(ini.sections(), (QStringList{"Vereniging", "Bond"}));
     QCOMPARE(ini.keys("Vereniging"), (QStringList{"VerenigingsNaam", "Oud"}));
 
@@ -128,7 +128,7 @@ void TestIniFile::changedAndNewKeysAndSections()
                                "VestigingsPlaats=Zwolle\r\n"
                                "\r\n"
                                "[Bond]\r\n"
-                               "BondsNaam = knvb \r\n"
+                               "BondsNaam = sbnd \r\n"
                                "BondsNummer=123\r\n"
                                "# geen sleutel\r\n"
                                "\r\n"
@@ -329,14 +329,14 @@ void TestIniFile::settingsSaveWritesEveryKeyInOrderKeepingTheRest()
     QVERIFY(LoadIniSettings(path));
     Ini().vereniging.verenigingsNaam = QString::fromUtf8("Sportclub Één");
     Ini().vereniging.bondsLid = true;
-    Ini().bond.bondsNaam = "knvb";
+    Ini().bond.bondsNaam = "sbnd";
     Ini().database.database = "/data/club.fdb";
     QString error;
     QVERIFY2(SaveIniSettings(&error), qPrintable(error));
 
     QCOMPARE(readBytes(path), QByteArray("; eigen commentaar\n"
                                          "[Bond]\n"
-                                         "BondsNaam=knvb\n"
+                                         "BondsNaam=sbnd\n"
                                          "Extra=blijft\n"
                                          "BondsNummer=\n"
                                          "Kolibri=0\n"
