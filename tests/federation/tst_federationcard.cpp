@@ -96,7 +96,7 @@ private slots:
         for (auto value = values.cbegin(); value != values.cend(); ++value)
             QVERIFY(members.setValue(value.key(), value.value()));
         QVERIFY(members.setValue("LIDNR", "1"));
-        QCOMPARE(f.data.CheckMemberRecord(members), QString("NAAM"));
+        QCOMPARE(f.data.CheckMemberRecord(members), QString("Sportklasse"));
         QCOMPARE(f.prompter.texts(), QStringList({"Veld Sportklasse is verplicht."}));
         QVERIFY(members.setValue("Sportklasse", "B"));
         f.prompter.clear();
