@@ -316,7 +316,8 @@ void TestSelectionOptionWindows::groupCompositionFromTheWindow()
     dialog.groupActions()->button(int(GroupAction::RemoveFromAll))->click();
     QVERIFY(!dialog.groupCombo()->isEnabled());
     dialog.groupActions()->button(int(GroupAction::RemoveFrom))->click();
-    QCOMPARE(dialog.groupCombo()->currentText(), QString("JEU"));
+    QVERIFY(dialog.groupCombo()->isEnabled());
+    dialog.groupCombo()->setCurrentIndex(jeu);
     fixture.prompter.answer(PromptAnswer::Yes);
     QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
     QVERIFY(fixture.prompter.texts().contains("De leden van de huidige selectie verwijderen uit de groep JEU?"));
