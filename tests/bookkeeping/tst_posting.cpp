@@ -1,4 +1,5 @@
 #include "BookkeepingFixture.h"
+#include "CliRunner.h"
 
 #include "bookkeeping/DmBoekhouding.h"
 #include "shared/DateRules.h"
@@ -63,27 +64,6 @@ Receipt receiptOf(const char *amount, const QString &account = QStringLiteral("1
 
 const QString name = QStringLiteral("Jansen, P.");
 const QString name25 = name.leftJustified(25);
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-CliRun runCli(const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.insert("QUORIX_INI", TestDatabase::scratchFolder() + "/none.ini");
-    process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + "/quorix-cli", arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 } // namespace
 
@@ -672,12 +652,13 @@ void TestPosting::trialBalanceCommandReportsBalance()
     QVERIFY(
         inTransaction(db.connection(), [&](InvoicePosting &posting) { return posting.BoekNota(invoice, name, true); }));
     db.close();
-    CliRun run = runCli({"trial-balance", "--database", db.path()});
+    CliRun run = RunQuorixCli(TestDatabase::scratchFolder() + "/none.ini", {"trial-balance", "--database", db.path()});
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.output.contains(QRegularExpression("830 +Overige inkomsten +0,00 +12,34 +-12,34")),
              qPrintable(run.output));
     QCOMPARE(run.output.trimmed().split(u'\n').last(), QStringLiteral("Het journaal is in evenwicht."));
-    run = runCli({"trial-balance", "--year", "2026", "--database", db.path()});
+    run = RunQuorixCli(TestDatabase::scratchFolder() + "/none.ini",
+                       {"trial-balance", "--year", "2026", "--database", db.path()});
     QCOMPARE(run.exitCode, 0);
     QVERIFY(!run.output.contains("12,34"));
 
@@ -686,7 +667,7 @@ void TestPosting::trialBalanceCommandReportsBalance()
     QVERIFY(RunStatement(db.connection(), "EXECUTE PROCEDURE SP_DEBITMUT_ADD('110', '2027-03-01', '', '', 'Los', 5, "
                                           "'D', '', 0)"));
     db.close();
-    run = runCli({"trial-balance", "--database", db.path()});
+    run = RunQuorixCli(TestDatabase::scratchFolder() + "/none.ini", {"trial-balance", "--database", db.path()});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.output.contains("niet in evenwicht: verschil 5,00"), qPrintable(run.output));
     QVERIFY2(run.output.contains("rekening 110"), qPrintable(run.output));

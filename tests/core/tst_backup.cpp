@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "FirebirdServer.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
@@ -112,24 +113,6 @@ bool hasFileOpen(qint64 processId, const QString &path)
         if (descriptor.symLinkTarget() == path)
             return true;
     return false;
-}
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-CliRun runCli(const QString &iniPath, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + "/quorix-cli", QStringList{"--ini", iniPath} + arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 // A backup of the test database cut off after fraction of its bytes, as a
@@ -764,7 +747,7 @@ void TestBackup::commandLine()
     // The program runs on the real clock.
     const QString first =
         QDir(backupFolder()).filePath("Quorix" + QDate::currentDate().toString("yyyyMMdd") + "001.fbk");
-    CliRun run = runCli(iniPath, {"backup"});
+    CliRun run = RunQuorixCli(iniPath, {"backup"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY2(run.output.contains(first), qPrintable(run.output + run.errors));
     QVERIFY(QFileInfo(first).size() > 0);
@@ -772,13 +755,13 @@ void TestBackup::commandLine()
     QVERIFY(db.reopen());
     deleteMarker(db.connection());
     db.close();
-    run = runCli(iniPath, {"restore", "--yes", first});
+    run = RunQuorixCli(iniPath, {"restore", "--yes", first});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY2(run.output.contains("De backup bevat:"), qPrintable(run.output));
     QVERIFY2(run.output.contains("-vervangen-"), qPrintable(run.output));
     QCOMPARE(markerCountIn(db.path()), 1);
 
-    run = runCli(iniPath, {"restore", "--yes", scratch->filePath("bestaat-niet.fbk")});
+    run = RunQuorixCli(iniPath, {"restore", "--yes", scratch->filePath("bestaat-niet.fbk")});
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.errors.contains("bestaat-niet.fbk"));
 }
@@ -794,7 +777,7 @@ void TestBackup::commandLineRefusesAnEmptyTarget()
         seven.append(QString("Quorix202403%1001.fbk").arg(day, 2, 10, QChar('0')));
     makeFiles(backupFolder(), seven);
 
-    const CliRun run = runCli(iniPath, {"backup", "--to", ""});
+    const CliRun run = RunQuorixCli(iniPath, {"backup", "--to", ""});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.errors.contains("--to"), qPrintable(run.errors));
     QCOMPARE(filesIn(backupFolder()), seven);
@@ -809,14 +792,14 @@ void TestBackup::commandLineRestoreAsksOrNeedsYes()
     const QString iniPath = scratch->filePath("Quorix.ini");
     writeIniFile(iniPath, QString("[Database]\nDatabase=%1\nBackupMap=%2\n").arg(db.path(), backupFolder()));
 
-    CliRun run = runCli(iniPath, {"restore", backupFile});
+    CliRun run = RunQuorixCli(iniPath, {"restore", backupFile});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.errors.contains("--yes"), qPrintable(run.errors));
     QVERIFY2(run.output.contains("De database bevat nu:"), qPrintable(run.output));
     QCOMPARE(markerCountIn(db.path()), 0);
     QCOMPARE(leftoversBeside(db.path()), QStringList());
 
-    run = runCli(iniPath, {"restore", "--yes", backupFile});
+    run = RunQuorixCli(iniPath, {"restore", "--yes", backupFile});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(markerCountIn(db.path()), 1);
 }
@@ -834,14 +817,14 @@ void TestBackup::createDatabaseRecordsOnlyWhenAsked()
     };
 
     const QString empty = scratch->filePath("leeg.fdb");
-    CliRun run = runCli(iniPath, {"create-database", empty});
+    CliRun run = RunQuorixCli(iniPath, {"create-database", empty});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(QFileInfo::exists(empty));
     QCOMPARE(iniText(), before);
     QVERIFY2(run.output.contains(iniPath) && run.output.contains("--record"), qPrintable(run.output));
 
     const QString recorded = scratch->filePath("nieuw.fdb");
-    run = runCli(iniPath, {"create-database", "--record", recorded});
+    run = RunQuorixCli(iniPath, {"create-database", "--record", recorded});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(iniText().contains("Database=" + recorded));
     QVERIFY2(run.output.contains(iniPath), qPrintable(run.output));
@@ -849,7 +832,7 @@ void TestBackup::createDatabaseRecordsOnlyWhenAsked()
     const QString newIni = scratch->filePath("nieuw/Quorix.ini");
     QDir().mkpath(scratch->filePath("nieuw"));
     const QString third = scratch->filePath("derde.fdb");
-    run = runCli(newIni, {"create-database", third});
+    run = RunQuorixCli(newIni, {"create-database", third});
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY2(run.output.contains(newIni), qPrintable(run.output));
 }

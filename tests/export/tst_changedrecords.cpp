@@ -1,4 +1,5 @@
 #include "../members/MemberFixture.h"
+#include "CliRunner.h"
 #include "PeerReaders.h"
 
 #include "export/ChangedRecords.h"
@@ -222,31 +223,7 @@ void TestChangedRecords::memberExportWithDefinitionAndSelection()
     QVERIFY(result.error.contains(QStringLiteral("BESTAAT NIET")));
 }
 
-namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-CliRun runCli(const QString &iniPath, const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + QStringLiteral("/quorix-cli"),
-                  QStringList{QStringLiteral("--ini"), iniPath} + arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-} // namespace
+namespace {} // namespace
 
 void TestChangedRecords::commandLine()
 {
@@ -254,11 +231,12 @@ void TestChangedRecords::commandLine()
     const QString iniPath = folder.filePath(QStringLiteral("Quorix.ini"));
     const QString database = TestDatabase::copyTemplateTo(folder.filePath(QStringLiteral("club.fdb")));
     const QString copy = TestDatabase::copyTemplateTo(folder.filePath(QStringLiteral("kopie.fdb")));
-    QCOMPARE(runCli(iniPath, {"demo", "--members", "30", "--database", database}).exitCode, 0);
+    QCOMPARE(RunQuorixCli(iniPath, {"demo", "--members", "30", "--database", database}).exitCode, 0);
 
     for (const QString format : {"csv", "xml", "txt", "dbf"}) {
         const QString output = folder.filePath(QStringLiteral("leden.") + format);
-        const CliRun run = runCli(iniPath, {"export", "--format", format, "--output", output, "--database", database});
+        const CliRun run =
+            RunQuorixCli(iniPath, {"export", "--format", format, "--output", output, "--database", database});
         QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
         QVERIFY(run.output.contains(QStringLiteral("Aantal verwerkte records:")));
         QVERIFY(QFile::exists(output));
@@ -267,19 +245,19 @@ void TestChangedRecords::commandLine()
     const QJsonObject table = ReadDbfWithPython(folder.filePath(QStringLiteral("leden.dbf"))).object();
     QVERIFY(!table[QStringLiteral("rows")].toArray().isEmpty());
 
-    const CliRun unknown = runCli(iniPath, {"export", "--definition", "GEEN", "--format", "csv", "--output",
-                                            folder.filePath(QStringLiteral("x.csv")), "--database", database});
+    const CliRun unknown = RunQuorixCli(iniPath, {"export", "--definition", "GEEN", "--format", "csv", "--output",
+                                                  folder.filePath(QStringLiteral("x.csv")), "--database", database});
     QCOMPARE(unknown.exitCode, 1);
     QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("x.csv"))));
-    QCOMPARE(runCli(iniPath, {"export", "--format", "pdf", "--output", "x"}).exitCode, 2);
+    QCOMPARE(RunQuorixCli(iniPath, {"export", "--format", "pdf", "--output", "x"}).exitCode, 2);
 
     const QString changes = folder.filePath(QStringLiteral("wijzigingen.xml"));
-    const CliRun written = runCli(iniPath, {"changes", "write", changes, "--all", "--database", database});
+    const CliRun written = RunQuorixCli(iniPath, {"changes", "write", changes, "--all", "--database", database});
     QVERIFY2(written.exitCode == 0, qPrintable(written.errors));
-    const CliRun shown = runCli(iniPath, {"changes", "read", changes, "--database", copy});
+    const CliRun shown = RunQuorixCli(iniPath, {"changes", "read", changes, "--database", copy});
     QCOMPARE(shown.exitCode, 0);
     QVERIFY(shown.output.contains(QStringLiteral("RECORD_ID=")));
-    const CliRun applied = runCli(iniPath, {"changes", "read", changes, "--apply", "--database", copy});
+    const CliRun applied = RunQuorixCli(iniPath, {"changes", "read", changes, "--apply", "--database", copy});
     QVERIFY2(applied.exitCode == 0, qPrintable(applied.output + applied.errors));
     const int expected = XPathWithXmllint(changes, QStringLiteral("count(/LEDEN/LEDENREGEL)")).toInt();
     QVERIFY(expected > 0);

@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "TestDatabase.h"
 
 #include "shared/Connection.h"
@@ -8,16 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-} // namespace
+namespace {} // namespace
 
 class TestInvoiceRunCli : public QObject
 {
@@ -41,16 +33,7 @@ private:
 
 CliRun TestInvoiceRunCli::cli(const QStringList &arguments)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("QUORIX_INI");
-    process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + "/quorix-cli", QStringList{"--ini", ini} + arguments);
-    process.waitForFinished(300000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
+    return RunQuorixCli(ini, arguments);
 }
 
 int TestInvoiceRunCli::invoiceCount()

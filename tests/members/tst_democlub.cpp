@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 
@@ -13,31 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-// quorix-cli with its own INI file and no display.
-CliRun runCli(const QString &iniPath, const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("DISPLAY");
-    environment.remove("QT_QPA_PLATFORM");
-    process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + "/quorix-cli", QStringList{"--ini", iniPath} + arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestDemoClub : public QObject
 {
@@ -152,19 +129,19 @@ private slots:
         QTemporaryDir folder;
         const QString iniPath = folder.filePath("Quorix.ini");
         const QString database = TestDatabase::copyTemplateTo(folder.filePath("club.fdb"));
-        const CliRun help = runCli(iniPath, {"demo", "--help"});
+        const CliRun help = RunQuorixCli(iniPath, {"demo", "--help"});
         QCOMPARE(help.exitCode, 0);
         QVERIFY(help.output.contains("--members"));
 
-        const CliRun filled = runCli(iniPath, {"demo", "--members", "40", "--seed", "3", "--database", database});
+        const CliRun filled = RunQuorixCli(iniPath, {"demo", "--members", "40", "--seed", "3", "--database", database});
         QCOMPARE(filled.exitCode, 0);
         QVERIFY2(filled.output.contains("40 leden"), qPrintable(filled.output + filled.errors));
 
-        const CliRun again = runCli(iniPath, {"demo", "--database", database});
+        const CliRun again = RunQuorixCli(iniPath, {"demo", "--database", database});
         QCOMPARE(again.exitCode, 1);
         QVERIFY2(again.errors.contains("bevat al 40 leden"), qPrintable(again.errors));
 
-        const CliRun wrong = runCli(iniPath, {"demo", "--members", "veel", "--database", database});
+        const CliRun wrong = RunQuorixCli(iniPath, {"demo", "--members", "veel", "--database", database});
         QCOMPARE(wrong.exitCode, 2);
     }
 
@@ -180,7 +157,7 @@ private slots:
         ini.write("[Database]\r\nDatabase=club.fdb\r\n");
         ini.close();
 
-        const CliRun filled = runCli(iniPath, {"demo", "--members", "5"});
+        const CliRun filled = RunQuorixCli(iniPath, {"demo", "--members", "5"});
         QVERIFY2(filled.exitCode == 0, qPrintable(filled.output + filled.errors));
         QVERIFY2(filled.output.contains("5 leden"), qPrintable(filled.output + filled.errors));
     }

@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "members/DmLeden.h"
 #include "printing/MemberPrinting.h"
 #include "printing/PdfOutput.h"
@@ -45,28 +46,6 @@ bool addMembers(Connection &connection)
                         "INSERT INTO LEDEN (RECORD_ID, LIDNR, NAAM, VOORLETTERS, STRAAT, NUMMER, POSTCODE, PLAATS, "
                         "CONTRIBUTIE, HISTORIE) VALUES (12, '         2', 'Şahin', 'Ö.', 'Kade', '3', '9999 ZZ', "
                         "'Zwolle', 25.50, 0)");
-}
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-CliRun runCli(const QString &iniPath, const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + QStringLiteral("/quorix-cli"),
-                  QStringList{QStringLiteral("--ini"), iniPath} + arguments);
-    process.waitForFinished(180000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
 } // namespace
@@ -169,7 +148,7 @@ void TestPrintCommand::commandLinePrintsListsLabelsAndReports()
     QTemporaryDir folder;
     const QString iniPath = folder.filePath("Quorix.ini");
     const QString database = TestDatabase::copyTemplateTo(folder.filePath("club.fdb"));
-    const CliRun demo = runCli(iniPath, {"demo", "--members", "40", "--database", database});
+    const CliRun demo = RunQuorixCli(iniPath, {"demo", "--members", "40", "--database", database});
     QVERIFY2(demo.exitCode == 0, qPrintable(demo.errors));
     QString someName;
     {
@@ -188,7 +167,8 @@ void TestPrintCommand::commandLinePrintsListsLabelsAndReports()
     QVERIFY(!someName.isEmpty());
 
     const QString listFile = folder.filePath("lijst.pdf");
-    const CliRun list = runCli(iniPath, {"print", "--list", "ADRESLIJST", "--pdf", listFile, "--database", database});
+    const CliRun list =
+        RunQuorixCli(iniPath, {"print", "--list", "ADRESLIJST", "--pdf", listFile, "--database", database});
     QVERIFY2(list.exitCode == 0, qPrintable(list.errors));
     QVERIFY(list.output.contains("Afgedrukt:"));
     const QString listText = PdfText(listFile);
@@ -197,37 +177,38 @@ void TestPrintCommand::commandLinePrintsListsLabelsAndReports()
     QVERIFY(listText.contains("Eindtotaal"));
 
     const QString labelFile = folder.filePath("etiketten.pdf");
-    const CliRun labels = runCli(iniPath, {"print", "--labels", "ADRES", "--pdf", labelFile, "--database", database});
+    const CliRun labels =
+        RunQuorixCli(iniPath, {"print", "--labels", "ADRES", "--pdf", labelFile, "--database", database});
     QVERIFY2(labels.exitCode == 0, qPrintable(labels.errors));
     QVERIFY(PdfText(labelFile).contains(someName));
 
     const QString balanceFile = folder.filePath("balans.pdf");
     const CliRun balance =
-        runCli(iniPath, {"print", "--report", "BALANS", "--pdf", balanceFile, "--database", database});
+        RunQuorixCli(iniPath, {"print", "--report", "BALANS", "--pdf", balanceFile, "--database", database});
     QVERIFY2(balance.exitCode == 0, qPrintable(balance.errors));
     QVERIFY(PdfText(balanceFile).contains("Totaal generaal"));
 
     const QString vatFile = folder.filePath("btw.pdf");
-    const CliRun vat = runCli(iniPath, {"print", "--report", "btw-overzicht", "--from", "01-01-2020", "--to",
-                                        "31-12-2030", "--pdf", vatFile, "--database", database});
+    const CliRun vat = RunQuorixCli(iniPath, {"print", "--report", "btw-overzicht", "--from", "01-01-2020", "--to",
+                                              "31-12-2030", "--pdf", vatFile, "--database", database});
     QVERIFY2(vat.exitCode == 0, qPrintable(vat.errors));
     QVERIFY(PdfText(vatFile).contains("Alle mutaties van 01-01-2020 t/m 31-12-2030"));
 
     // Bad input: a message, an exit status and no file.
     const QString none = folder.filePath("niemand.pdf");
-    const CliRun nobody = runCli(
+    const CliRun nobody = RunQuorixCli(
         iniPath, {"print", "--list", "ADRESLIJST", "--selection", "niemand", "--pdf", none, "--database", database});
     QCOMPARE(nobody.exitCode, 1);
     QVERIFY(nobody.errors.contains("Geen records gevonden"));
     QVERIFY(!QFile::exists(none));
-    const CliRun unknown = runCli(iniPath, {"print", "--list", "GEEN", "--pdf", none, "--database", database});
+    const CliRun unknown = RunQuorixCli(iniPath, {"print", "--list", "GEEN", "--pdf", none, "--database", database});
     QCOMPARE(unknown.exitCode, 1);
     QVERIFY(unknown.errors.contains("GEEN"));
     QVERIFY(!QFile::exists(none));
-    const CliRun both = runCli(iniPath, {"print", "--list", "A", "--labels", "B", "--pdf", none});
+    const CliRun both = RunQuorixCli(iniPath, {"print", "--list", "A", "--labels", "B", "--pdf", none});
     QCOMPARE(both.exitCode, 2);
-    const CliRun badDate =
-        runCli(iniPath, {"print", "--report", "BALANS", "--from", "31-02-2027", "--pdf", none, "--database", database});
+    const CliRun badDate = RunQuorixCli(
+        iniPath, {"print", "--report", "BALANS", "--from", "31-02-2027", "--pdf", none, "--database", database});
     QCOMPARE(badDate.exitCode, 2);
 }
 

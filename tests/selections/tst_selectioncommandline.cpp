@@ -1,3 +1,4 @@
+#include "CliRunner.h"
 #include "TestDatabase.h"
 
 #include "shared/Connection.h"
@@ -7,28 +8,6 @@
 #include <QTest>
 
 namespace {
-
-struct CliRun
-{
-    int exitCode = -1;
-    QString output;
-    QString errors;
-};
-
-CliRun runCli(const QString &iniPath, const QStringList &arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + QStringLiteral("/quorix-cli"),
-                  QStringList{QStringLiteral("--ini"), iniPath} + arguments);
-    process.waitForFinished(120000);
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()),
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 // A value read from the club database while no command has it open.
 QVariant valueIn(const QString &database, const QString &sql)
@@ -77,7 +56,7 @@ void TestSelectionCommandLine::bulkCommandsWorkOnAStoredSelection()
 {
     ini = folder.filePath(QStringLiteral("Quorix.ini"));
     database = TestDatabase::copyTemplateTo(folder.filePath(QStringLiteral("club.fdb")));
-    QCOMPARE(runCli(ini, {"demo", "--members", "40", "--database", database}).exitCode, 0);
+    QCOMPARE(RunQuorixCli(ini, {"demo", "--members", "40", "--database", database}).exitCode, 0);
     QVERIFY(runIn(database, "INSERT INTO SELECTIE (SEL_ID, OMSCHR, EXPRESSIE1, BESTAND, SYSTEM) "
                             "VALUES (90, 'Lage nummers', 'HUISNUMMER < 20', 'Leden', 0)"));
     const QString low = QStringLiteral("HUISNUMMER < 20 AND HISTORIE = 0");
@@ -85,28 +64,28 @@ void TestSelectionCommandLine::bulkCommandsWorkOnAStoredSelection()
     QVERIFY(selected > 2);
     const QStringList on{"--selection", "lage nummers", "--database", database};
 
-    CliRun run = runCli(ini, QStringList{"count"} + on);
+    CliRun run = RunQuorixCli(ini, QStringList{"count"} + on);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(run.output, QString("Lage nummers\nAantal getelde records: %1\n").arg(selected));
 
-    run = runCli(ini, QStringList{"mark"} + on);
+    run = RunQuorixCli(ini, QStringList{"mark"} + on);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(valueIn(database, "SELECT COUNT(*) FROM LEDEN WHERE GEMERKT <> 0 AND " + low).toInt(), selected);
-    run = runCli(ini, QStringList{"mark", "--clear"} + on);
+    run = RunQuorixCli(ini, QStringList{"mark", "--clear"} + on);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QCOMPARE(valueIn(database, "SELECT COUNT(*) FROM LEDEN WHERE GEMERKT <> 0 AND " + low).toInt(), 0);
 
     QVERIFY(runIn(database, "UPDATE LEDEN SET BETAALWIJZE = 'A'"));
-    run = runCli(ini, QStringList{"change", "--field", "Betaalwijze", "--value", "Kas", "--dry-run"} + on);
+    run = RunQuorixCli(ini, QStringList{"change", "--field", "Betaalwijze", "--value", "Kas", "--dry-run"} + on);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.output.contains(QString("Aantal verwerkte records: %1").arg(selected)));
     QCOMPARE(valueIn(database, "SELECT COUNT(*) FROM LEDEN WHERE BETAALWIJZE = 'K'").toInt(), 0);
-    run = runCli(ini, QStringList{"change", "--field", "Betaalwijze", "--value", "Kas"} + on);
+    run = RunQuorixCli(ini, QStringList{"change", "--field", "Betaalwijze", "--value", "Kas"} + on);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.output.startsWith("Collectief wijzigen van Betaalwijze in de waarde Kas\n"));
     QCOMPARE(valueIn(database, "SELECT COUNT(*) FROM LEDEN WHERE BETAALWIJZE = 'K'").toInt(), selected);
 
-    run = runCli(ini, QStringList{"cancel", "--date", "31-12-2030", "--history"} + on);
+    run = RunQuorixCli(ini, QStringList{"cancel", "--date", "31-12-2030", "--history"} + on);
     QVERIFY2(run.exitCode == 0, qPrintable(run.errors));
     QVERIFY(run.output.contains(QString("Opzeggingen : %1").arg(selected)));
     QCOMPARE(valueIn(database, "SELECT COUNT(*) FROM LEDEN WHERE OPZEGDATUM = '2030-12-31'").toInt(), selected);
@@ -140,7 +119,7 @@ void TestSelectionCommandLine::commandsRefuseWhatTheyCannotDo()
     QVERIFY(!database.isEmpty());
     const QVariant before = valueIn(database, "SELECT LIST(LIDNR || COALESCE(TITEL, '') || COALESCE(OPZEGDATUM, '')) "
                                               "FROM LEDEN");
-    const CliRun run = runCli(ini, arguments + QStringList{"--database", database});
+    const CliRun run = RunQuorixCli(ini, arguments + QStringList{"--database", database});
     QCOMPARE(run.exitCode, exitCode);
     QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
     QCOMPARE(valueIn(database, "SELECT LIST(LIDNR || COALESCE(TITEL, '') || COALESCE(OPZEGDATUM, '')) FROM LEDEN"),
