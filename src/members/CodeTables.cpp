@@ -148,15 +148,6 @@ bool DeleteGroupRow(ClientDataset &row)
 
 // --- Typed values ---------------------------------------------------------------------
 
-bool IsPlainNumberText(const QString &text)
-{
-    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?[0-9][0-9.,]*$|^[+-]?[.,][0-9]+$"));
-    QString plain = text;
-    plain.remove(u' ');
-    plain.remove(NumberFormat::currencySymbol);
-    return plainNumber.match(plain).hasMatch();
-}
-
 QString CodeAmountRangeError(Money amount, bool negativeAllowed)
 {
     return CheckRange(amount, 6, negativeAllowed);
@@ -164,42 +155,22 @@ QString CodeAmountRangeError(Money amount, bool negativeAllowed)
 
 std::optional<Money> AmountFromText(const QString &text, bool negativeAllowed)
 {
-    if (text.trimmed().isEmpty())
-        return Money();
-    QString plain = text;
-    const std::optional<Money> amount = IsPlainNumberText(text) && NormaliseNumberText(plain, false, false)
-                                            ? Money::parse(plain)
-                                            : std::optional<Money>();
-    if (!amount) {
-        ShowStoredMessage(QStringLiteral("GetalFout"), text);
-        return std::nullopt;
-    }
-    const QString error = CodeAmountRangeError(*amount, negativeAllowed);
-    if (!error.isEmpty()) {
-        Prompter::current().warning(error);
-        return std::nullopt;
-    }
+    QString error;
+    const std::optional<Money> amount = ReadAmountText(text, 6, negativeAllowed, &error);
+    if (!amount)
+        ShowError(error);
     return amount;
 }
 
 std::optional<int> AgeFromText(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty()) {
-        ShowStoredMessage(QStringLiteral("GetalFout"), QStringLiteral("<leeg>"));
+    QString error;
+    const std::optional<qint64> age = ReadWholeNumberText(text, 0, 99, &error);
+    if (!age) {
+        ShowError(error);
         return std::nullopt;
     }
-    bool isNumber = false;
-    const int age = trimmed.toInt(&isNumber);
-    if (isNumber && age < 0) {
-        ShowStoredMessage(QStringLiteral("GetalFout"), QStringLiteral("<negatief>"));
-        return std::nullopt;
-    }
-    if (!isNumber || age > 99) {
-        ShowStoredMessage(QStringLiteral("GetalFout"), text);
-        return std::nullopt;
-    }
-    return age;
+    return int(*age);
 }
 
 // --- Group memberships ------------------------------------------------------------------

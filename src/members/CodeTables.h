@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/Money.h"
+#include "shared/NumberRules.h"
 
 #include <QString>
 #include <QStringList>
@@ -45,23 +46,14 @@ bool DeleteGroupRow(ClientDataset &row);
 
 // --- Typed values -------------------------------------------------------------
 
-// Whether typed text is a number and nothing else: digits with "." or ","
-// and a sign, spaces and the currency symbol aside. The number rules read
-// only the digits of any text; a value that goes into a condition or a
-// table must not lose the rest unnoticed.
-bool IsPlainNumberText(const QString &text);
-
-// An amount as typed in a code table: a number with at most two decimals,
-// within 0 to 999999.99 (-99999.99 when negativeAllowed). Shows "GetalFout"
-// with the text when it is no number and the range's message when it lies
-// outside; an empty text is 0.
+// An amount as typed in a code table (ReadAmountText with 6 digits), the
+// refusal shown.
 std::optional<Money> AmountFromText(const QString &text, bool negativeAllowed);
 // The range's message for the amount, or an empty text when it fits.
 QString CodeAmountRangeError(Money amount, bool negativeAllowed);
 
-// The lowest age of an age group as typed: "GetalFout" with "<leeg>" for an
-// empty text, with "<negatief>" for a negative number, with the text for
-// anything else that is no whole number from 0 to 99.
+// The lowest age of an age group as typed (ReadWholeNumberText from 0 to 99),
+// the refusal shown.
 std::optional<int> AgeFromText(const QString &text);
 
 // --- Group memberships ----------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "Money.h"
 
 #include "DecimalText.h"
+#include "Messages.h"
 #include "NumberRules.h"
 
 #include <QLocale>
@@ -162,4 +163,21 @@ QString CheckRange(Money value, int digits, bool negativeAllowed)
         return QString();
     return QStringLiteral("Getal moet tussen ") + shortestText(lower) + QStringLiteral(" en ") + shortestText(upper) +
            QStringLiteral(" liggen.");
+}
+
+std::optional<Money> ReadAmountText(const QString &text, int digits, bool negativeAllowed, QString *error)
+{
+    if (text.trimmed().isEmpty())
+        return Money();
+    QString plain = text;
+    const std::optional<Money> amount = IsPlainNumberText(text) && NormaliseNumberText(plain, false, false)
+                                            ? Money::parse(plain)
+                                            : std::optional<Money>();
+    const QString refusal =
+        amount ? CheckRange(*amount, digits, negativeAllowed) : StoredMessageText(QStringLiteral("GetalFout"), text);
+    if (refusal.isEmpty())
+        return amount;
+    if (error)
+        *error = refusal;
+    return std::nullopt;
 }

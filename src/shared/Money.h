@@ -95,3 +95,9 @@ bool IsZeroAmount(double value);
 // -99999.99 to 999999.99. Without negative values the lower bound is 0.
 // Example: "Getal moet tussen 0 en 999999,99 liggen."
 QString CheckRange(Money value, int digits, bool negativeAllowed);
+
+// An amount as typed where it must lie within CheckRange's bounds: a plain
+// number (IsPlainNumberText) with at most two decimals; an empty text is 0.
+// Otherwise nullopt with the refusal in error: "GetalFout" with the text for
+// what is no number, CheckRange's message for what lies outside.
+std::optional<Money> ReadAmountText(const QString &text, int digits, bool negativeAllowed, QString *error);

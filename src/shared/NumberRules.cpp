@@ -90,6 +90,32 @@ bool CheckInteger(QString &text, bool showMessage)
     return true;
 }
 
+bool IsPlainNumberText(const QString &text)
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?[0-9][0-9.,]*$|^[+-]?[.,][0-9]+$"));
+    QString plain = text;
+    plain.remove(u' ');
+    plain.remove(NumberFormat::currencySymbol);
+    return plainNumber.match(plain).hasMatch();
+}
+
+std::optional<qint64> ReadWholeNumberText(const QString &text, qint64 lowest, qint64 highest, QString *error)
+{
+    const QString trimmed = text.trimmed();
+    QString argument = text;
+    bool isNumber = false;
+    const qint64 number = trimmed.toLongLong(&isNumber);
+    if (trimmed.isEmpty())
+        argument = QStringLiteral("<leeg>");
+    else if (isNumber && number < 0 && lowest >= 0)
+        argument = QStringLiteral("<negatief>");
+    else if (isNumber && number >= lowest && number <= highest)
+        return number;
+    if (error)
+        *error = StoredMessageText(QStringLiteral("GetalFout"), argument);
+    return std::nullopt;
+}
+
 bool NormaliseNumberText(QString &text, bool useLocalSeparator, bool showMessage)
 {
     QString number = withoutSpaces(text);

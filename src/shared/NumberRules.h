@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The program writes numbers the Dutch way whatever the system locale says.
 namespace NumberFormat {
@@ -8,6 +9,18 @@ inline constexpr QChar decimalSeparator = u',';
 inline constexpr QChar thousandsSeparator = u'.';
 inline constexpr QChar currencySymbol = u'\u20AC';
 } // namespace NumberFormat
+
+// Whether typed text is a number and nothing else: digits with "." or ","
+// and a sign, spaces and the currency symbol aside. The number rules read
+// only the digits of any text; a value that goes into a condition or a
+// table must not lose the rest unnoticed.
+bool IsPlainNumberText(const QString &text);
+
+// A whole number typed where one from lowest to highest must be: the number,
+// or nullopt with the refusal in error, "GetalFout" with "<leeg>" for an
+// empty text, with "<negatief>" for a negative number where none may be,
+// and with the text as typed for anything else that is no such number.
+std::optional<qint64> ReadWholeNumberText(const QString &text, qint64 lowest, qint64 highest, QString *error);
 
 // Each check takes the typed text and, on success, replaces it by its
 // normalised form. On failure it returns false and, when showMessage is set,

@@ -67,6 +67,9 @@ private slots:
     void writesWhatIsTyped();
     void refusesWhatIsNoValue_data();
     void refusesWhatIsNoValue();
+    void followsItsRule_data();
+    void followsItsRule();
+    void storesEmptyTextAsBlank();
 };
 
 void TestDBEdit::showsItsField_data()
@@ -181,6 +184,103 @@ void TestDBEdit::refusesWhatIsNoValue()
     QVERIFY(!message.isEmpty() && message != QLatin1String("FloatFout"));
     QCOMPARE(f.rows.value(field), before);
     QVERIFY(!f.rows.isModified());
+}
+
+// The rules a window gives an edit: a range for whole numbers and amounts,
+// and empty text stored as ''. A refusal is "GetalFout" with its argument
+// (the message text itself when it has no colon) and leaves the row alone.
+void TestDBEdit::followsItsRule_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // the value as text; empty when refused
+    QTest::addColumn<QString>("refusal"); // empty when stored
+    QTest::newRow("number in range") << int(EditKind::Integer) << "NUMMER"
+                                     << " 18 "
+                                     << "18"
+                                     << "";
+    QTest::newRow("empty number") << int(EditKind::Integer) << "NUMMER"
+                                  << ""
+                                  << ""
+                                  << "GetalFout:<leeg>";
+    QTest::newRow("negative number") << int(EditKind::Integer) << "NUMMER"
+                                     << "-1"
+                                     << ""
+                                     << "GetalFout:<negatief>";
+    QTest::newRow("number above range") << int(EditKind::Integer) << "NUMMER"
+                                        << "100"
+                                        << ""
+                                        << "GetalFout:100";
+    QTest::newRow("no number") << int(EditKind::Integer) << "NUMMER"
+                               << "1a"
+                               << ""
+                               << "GetalFout:1a";
+    QTest::newRow("amount with thousands point") << int(EditKind::Amount) << "BEDRAG"
+                                                 << "999.999,99"
+                                                 << "999999.99"
+                                                 << "";
+    QTest::newRow("empty amount is 0") << int(EditKind::Amount) << "BEDRAG"
+                                       << ""
+                                       << "0.00"
+                                       << "";
+    QTest::newRow("amount above range") << int(EditKind::Amount) << "BEDRAG"
+                                        << "1000000"
+                                        << ""
+                                        << "Getal moet tussen 0 en 999999,99 liggen.";
+    QTest::newRow("amount no number") << int(EditKind::Amount) << "BEDRAG"
+                                      << "12a"
+                                      << ""
+                                      << "GetalFout:12a";
+    QTest::newRow("text trimmed") << int(EditKind::Text) << "NAAM"
+                                  << "  Piet "
+                                  << "Piet"
+                                  << "";
+}
+
+void TestDBEdit::followsItsRule()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    EditFixture f;
+    if (refusal.startsWith(QLatin1String("GetalFout:")))
+        refusal = StoredMessageText("GetalFout", refusal.mid(10));
+    TDBEdit *edit = f.edit(EditKind(kind), field.toLatin1().constData());
+    edit->setRange(0, 99);
+    edit->setAmountRange(6, false);
+    edit->setStoresEmptyText(true);
+    const QVariant before = f.rows.value(field);
+    edit->setText(typed);
+    QString checked;
+    QString error;
+    QCOMPARE(edit->checkText(&checked), refusal.isEmpty());
+    QCOMPARE(edit->writeField(&error), refusal.isEmpty());
+    QCOMPARE(error, refusal);
+    QCOMPARE(checked, refusal);
+    if (refusal.isEmpty()) {
+        const QVariant value = f.rows.value(field);
+        QCOMPARE(kind == int(EditKind::Amount) ? DbAmount(value).toString() : value.toString(), stored);
+    } else {
+        QVERIFY(!refusal.startsWith(QLatin1String("GetalFout")));
+        QCOMPARE(f.rows.value(field), before);
+        QVERIFY(!f.rows.isModified());
+    }
+}
+
+// Empty text is stored as '' where the table's columns hold no NULL.
+void TestDBEdit::storesEmptyTextAsBlank()
+{
+    EditFixture f;
+    TDBEdit *edit = f.edit(EditKind::Text, "NAAM");
+    edit->setStoresEmptyText(true);
+    edit->setText(QString());
+    QVERIFY(edit->writeField());
+    const QVariant value = f.rows.value("NAAM");
+    QVERIFY(value.isValid() && !value.isNull());
+    QCOMPARE(value.toString(), QString(""));
 }
 
 QTEST_MAIN(TestDBEdit)

@@ -33,6 +33,19 @@ TDBEdit::TDBEdit(EditKind kind, QWidget *parent)
     , editKind(kind)
 {}
 
+void TDBEdit::setRange(qint64 lowestNumber, qint64 highestNumber)
+{
+    ranged = true;
+    lowest = lowestNumber;
+    highest = highestNumber;
+}
+
+void TDBEdit::setAmountRange(int digits, bool negativeAllowed)
+{
+    amountDigits = digits;
+    negativeAmounts = negativeAllowed;
+}
+
 void TDBEdit::showField()
 {
     const QVariant value = link.value();
@@ -77,6 +90,14 @@ bool TDBEdit::writeField(QString *error)
     return true;
 }
 
+bool TDBEdit::checkText(QString *error)
+{
+    bool same = false;
+    QString reason;
+    wantedValue(link.value(), &same, &reason);
+    return reason.isEmpty() || refuse(error, reason);
+}
+
 // The value the typed text stands for; same when the row holds it already,
 // error when the text is none.
 QVariant TDBEdit::wantedValue(const QVariant &current, bool *same, QString *error)
@@ -84,6 +105,11 @@ QVariant TDBEdit::wantedValue(const QVariant &current, bool *same, QString *erro
     switch (editKind) {
     case EditKind::Text: {
         const QString typed = text();
+        if (emptyTextStored) {
+            const bool isNull = !current.isValid() || current.isNull();
+            *same = !isNull && typed.trimmed() == current.toString().trimmed();
+            return typed.trimmed();
+        }
         *same = typed.trimmed() == current.toString().trimmed();
         return typed.isEmpty() ? QVariant() : QVariant(typed);
     }
@@ -96,6 +122,11 @@ QVariant TDBEdit::wantedValue(const QVariant &current, bool *same, QString *erro
         return date.isValid() ? QVariant(date) : QVariant();
     }
     case EditKind::Integer: {
+        if (ranged) {
+            const std::optional<qint64> number = ReadWholeNumberText(text(), lowest, highest, error);
+            *same = number && current.isValid() && !current.isNull() && current.toLongLong() == *number;
+            return number ? QVariant(*number) : QVariant();
+        }
         const QString typed = text().trimmed();
         bool ok = false;
         const qint64 number = typed.toLongLong(&ok);
@@ -116,6 +147,11 @@ QVariant TDBEdit::wantedValue(const QVariant &current, bool *same, QString *erro
         return typed.isEmpty() ? QVariant() : QVariant(QString(typed).replace(u',', u'.'));
     }
     case EditKind::Amount: {
+        if (amountDigits > 0) {
+            const std::optional<Money> amount = ReadAmountText(text(), amountDigits, negativeAmounts, error);
+            *same = amount && current.isValid() && !current.isNull() && DbAmount(current) == *amount;
+            return amount ? QVariant::fromValue(*amount) : QVariant();
+        }
         const QString typed = text().trimmed();
         const std::optional<Money> amount = typed.isEmpty() ? std::optional<Money>(Money()) : Money::parse(typed);
         if (!amount) {

@@ -29,6 +29,15 @@ public:
     QString dataField() const { return link.fieldName(); }
     // The decimals a Decimal edit shows and stores.
     void setDecimals(int decimals) { decimalCount = decimals; }
+    // A Text edit that stores the text trimmed, an empty one as '' rather
+    // than NULL, for tables whose columns hold no NULL.
+    void setStoresEmptyText(bool stores) { emptyTextStored = stores; }
+    // An Integer edit that requires a whole number from lowest to highest;
+    // it refuses with ReadWholeNumberText's messages ("GetalFout").
+    void setRange(qint64 lowest, qint64 highest);
+    // An Amount edit whose amount must lie within CheckRange's bounds for the
+    // digits; an empty text is 0, and it refuses with ReadAmountText's messages.
+    void setAmountRange(int digits, bool negativeAllowed);
 
     // Shows the field's value of the current row.
     void showField();
@@ -36,6 +45,9 @@ public:
     // same value already. False, with the reason in error (when given), when
     // the text is no value of the edit's kind; the row is then unchanged.
     bool writeField(QString *error = nullptr);
+    // Whether the typed text is a value of the edit's kind, without writing
+    // it; false with the reason in error (when given).
+    bool checkText(QString *error = nullptr);
 
 private:
     QVariant wantedValue(const QVariant &current, bool *same, QString *error);
@@ -43,4 +55,10 @@ private:
     EditKind editKind;
     TFieldDataLink link;
     int decimalCount = 0;
+    bool emptyTextStored = false;
+    bool ranged = false;
+    qint64 lowest = 0;
+    qint64 highest = 0;
+    int amountDigits = 0; // 0: any amount Money reads
+    bool negativeAmounts = true;
 };

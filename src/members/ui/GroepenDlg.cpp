@@ -3,12 +3,12 @@
 #include "core/HelpFiles.h"
 #include "data/DatasetHelpers.h"
 #include "data/DatasetTableModel.h"
+#include "data/ui/DBEdit.h"
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/DatasetNavigator.h"
 #include "members/CodeTables.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
-#include "shared/Money.h"
 #include "shared/Procedures.h"
 #include "shared/ui/WidgetKit.h"
 
@@ -178,20 +178,27 @@ QWidget *TGroepenDlg::makeGegevensPage()
         int maxLength;
     } fields[] = {{"CONTACTPRS", "Contactpersoon", 20}, {"TRAINER", "Trainer", 20},    {"TELEFOON", "Telefoon", 11},
                   {"LOCATIE1", "Locatie 1", 30},        {"LOCATIE2", "Locatie 2", 30}, {"TIJDEN", "Tijden", 30},
-                  {"CONTRIB", "Contributie", 9},        {"VRIJVELD", "Vrij veld", 30}};
+                  {"CONTRIB", "Contributie", 10},       {"VRIJVELD", "Vrij veld", 30}};
     for (const auto &field : fields) {
-        auto *edit = new QLineEdit(page);
+        const bool amount = QLatin1String(field.field) == QLatin1String("CONTRIB");
+        auto *edit = new TDBEdit(amount ? EditKind::Amount : EditKind::Text, page);
         edit->setObjectName(QStringLiteral("edt") + QString::fromLatin1(field.field));
+        edit->setDataset(&groups);
+        edit->setDataField(QString::fromLatin1(field.field));
         edit->setMaxLength(field.maxLength);
-        if (QLatin1String(field.field) == QLatin1String("CONTRIB")) {
+        if (amount) {
+            // A group's amount may be a reduction.
+            edit->setAmountRange(6, true);
             auto *hint = new QLabel(QStringLiteral("Let op: Jaarbedrag"), page);
             hint->setToolTip(QStringLiteral("De contributieberekening gaat uit van jaarbedragen."));
             form->addRow(QString(), hint);
             edit->setToolTip(QStringLiteral("Let op: Jaarbedrag"));
             edit->setStatusTip(QStringLiteral("De contributieberekening gaat uit van jaarbedragen."));
+        } else {
+            edit->setStoresEmptyText(true);
         }
         form->addRow(QString::fromLatin1(field.label), edit);
-        details.append({QString::fromLatin1(field.field), edit});
+        details.append(edit);
     }
     btnGegevensOK = MakeButton(QStringLiteral("btnGegevensOK"), QStringLiteral("&OK"), page);
     btnGegevensAnnuleren = MakeButton(QStringLiteral("btnGegevensAnnuleren"), QStringLiteral("&Annuleren"), page);
@@ -324,7 +331,7 @@ void TGroepenDlg::confirmCode()
     setDetailsReadOnly(false);
     fillDetails();
     showPage(GegevensPage);
-    details.first().edit->setFocus();
+    details.first()->setFocus();
 }
 
 void TGroepenDlg::cancelCode()
@@ -372,28 +379,22 @@ bool TGroepenDlg::ShowGroupDetails(const QString &code)
 
 QList<QLineEdit *> TGroepenDlg::detailEdits() const
 {
-    QList<QLineEdit *> edits;
-    for (const DetailField &field : details)
-        edits << field.edit;
-    return edits;
+    return {details.cbegin(), details.cend()};
 }
 
 void TGroepenDlg::fillDetails()
 {
     lblGroep->setText(groups.value(codeField).toString().trimmed());
-    for (const DetailField &field : std::as_const(details)) {
-        const QVariant value = groups.value(field.field);
-        field.edit->setText(field.field == QLatin1String("CONTRIB") ? AmountEditText(value)
-                                                                    : value.toString().trimmed());
-    }
+    for (TDBEdit *edit : std::as_const(details))
+        edit->showField();
 }
 
 void TGroepenDlg::setDetailsReadOnly(bool readOnly)
 {
-    for (const DetailField &field : std::as_const(details)) {
-        field.edit->setReadOnly(readOnly);
+    for (TDBEdit *edit : std::as_const(details)) {
+        edit->setReadOnly(readOnly);
         // A read-only page passes the focus on to the buttons.
-        field.edit->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
+        edit->setFocusPolicy(readOnly ? Qt::NoFocus : Qt::StrongFocus);
     }
     btnGegevensOK->setVisible(!readOnly);
     btnGegevensAnnuleren->setVisible(!readOnly);
@@ -402,16 +403,12 @@ void TGroepenDlg::setDetailsReadOnly(bool readOnly)
 
 bool TGroepenDlg::takeDetails()
 {
-    for (const DetailField &field : std::as_const(details)) {
-        if (field.field == QLatin1String("CONTRIB")) {
-            const std::optional<Money> amount = AmountFromText(field.edit->text(), true);
-            if (!amount) {
-                field.edit->setFocus();
-                return false;
-            }
-            groups.setValue(field.field, QVariant::fromValue(*amount));
-        } else {
-            groups.setValue(field.field, field.edit->text().trimmed());
+    for (TDBEdit *edit : std::as_const(details)) {
+        QString error;
+        if (!edit->writeField(&error)) {
+            ShowError(error);
+            edit->setFocus();
+            return false;
         }
     }
     return true;

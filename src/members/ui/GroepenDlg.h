@@ -12,6 +12,7 @@ class QPushButton;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
+class TDBEdit;
 class TdmLeden;
 
 // The groups: their maintenance ("Beheer van groepen" with the details page
@@ -85,12 +86,6 @@ protected:
     void done(int result) override;
 
 private:
-    struct DetailField
-    {
-        QString field;
-        QLineEdit *edit = nullptr;
-    };
-
     QWidget *makeToolBar();
     QWidget *makeBeheerPage();
     QWidget *makeGegevensPage();
@@ -127,7 +122,7 @@ private:
     QPushButton *btnDetails = nullptr;
 
     QLabel *lblGroep = nullptr;
-    QList<DetailField> details;
+    QList<TDBEdit *> details;
     QPushButton *btnGegevensOK = nullptr;
     QPushButton *btnGegevensAnnuleren = nullptr;
     QPushButton *btnGegevensSluiten = nullptr;

@@ -2,12 +2,11 @@
 
 #include "core/HelpFiles.h"
 #include "data/DatasetTableModel.h"
+#include "data/ui/DBEdit.h"
 #include "data/ui/DatasetGridLink.h"
 #include "data/ui/DatasetNavigator.h"
 #include "members/DmLeden.h"
 #include "shared/Messages.h"
-#include "shared/Money.h"
-#include "shared/NumberRules.h"
 #include "shared/ui/WidgetKit.h"
 
 #include <QApplication>
@@ -53,11 +52,6 @@ QList<CodeTable> tablesOf(TMultInstDlg::Tables shown)
     if (shown == TMultInstDlg::Tables::AmountCodes)
         return {CodeTable::BedragCode};
     return {CodeTable::Titels, CodeTable::Cats, CodeTable::PCTabel};
-}
-
-bool isAmountField(const QString &field)
-{
-    return field == QLatin1String("CONTRIB") || field == QLatin1String("INSCHRIJFG");
 }
 
 } // namespace
@@ -153,19 +147,20 @@ QWidget *TMultInstDlg::makePage(Page &page)
         addEdit(page, QStringLiteral("CAT"), QStringLiteral("Categorie"), 8);
         break;
     case CodeTable::PCTabel:
-        addEdit(page, QStringLiteral("ITEM"), QStringLiteral("Hoogste postcode"), 4);
+        addEdit(page, QStringLiteral("ITEM"), QStringLiteral("Hoogste postcode"), 4)->setRange(0, 9999);
         ForceUpperCase(addEdit(page, QStringLiteral("NAAM"), QStringLiteral("Plaatsnaam"), 24), 24);
         break;
     case CodeTable::BedragCode:
         addEdit(page, QStringLiteral("BEDRAGCODE"), QStringLiteral("Bedragcode"), 9);
-        addEdit(page, QStringLiteral("CONTRIB"), QStringLiteral("Contributie"), 9);
-        addEdit(page, QStringLiteral("INSCHRIJFG"), QStringLiteral("Inschrijfgeld"), 9);
+        addAmountEdit(page, QStringLiteral("CONTRIB"), QStringLiteral("Contributie"));
+        addAmountEdit(page, QStringLiteral("INSCHRIJFG"), QStringLiteral("Inschrijfgeld"));
         break;
     case CodeTable::LftGroep:
         edtVanaf = addEdit(page, QStringLiteral("VANAF"), QStringLiteral("Vanaf"), 2);
+        edtVanaf->setRange(0, 99);
         edtVanaf->installEventFilter(this);
-        addEdit(page, QStringLiteral("CONTRIB"), QStringLiteral("Contributie"), 9);
-        addEdit(page, QStringLiteral("INSCHRIJFG"), QStringLiteral("Inschrijfgeld"), 9);
+        addAmountEdit(page, QStringLiteral("CONTRIB"), QStringLiteral("Contributie"));
+        addAmountEdit(page, QStringLiteral("INSCHRIJFG"), QStringLiteral("Inschrijfgeld"));
         connect(page.grid, &QTableView::doubleClicked, this, [this] {
             if (!editing)
                 changeRow();
@@ -178,17 +173,37 @@ QWidget *TMultInstDlg::makePage(Page &page)
     return widget;
 }
 
-QLineEdit *TMultInstDlg::addEdit(Page &page, const QString &field, const QString &label, int maxLength)
+// A field's edit in the page's panel; the whole numbers are of the code
+// fields "VANAF" and "ITEM", and get their range from the caller.
+TDBEdit *TMultInstDlg::addEdit(Page &page, const QString &field, const QString &label, int maxLength)
 {
-    auto *edit = new QLineEdit(page.panel);
+    const bool number = field == QLatin1String("VANAF") || field == QLatin1String("ITEM");
+    auto *edit = new TDBEdit(number ? EditKind::Integer : EditKind::Text, page.panel);
     edit->setObjectName(QStringLiteral("edt") + field);
+    edit->setDataset(page.dataset);
+    edit->setDataField(field);
     edit->setMaxLength(maxLength);
+    edit->setStoresEmptyText(true);
+    static_cast<QFormLayout *>(page.panel->layout())->addRow(label, edit);
+    page.fields.append(edit);
+    return edit;
+}
+
+// A yearly amount from 0 to 999999,99; room for its thousands point.
+TDBEdit *TMultInstDlg::addAmountEdit(Page &page, const QString &field, const QString &label)
+{
+    auto *edit = new TDBEdit(EditKind::Amount, page.panel);
+    edit->setObjectName(QStringLiteral("edt") + field);
+    edit->setDataset(page.dataset);
+    edit->setDataField(field);
+    edit->setMaxLength(10);
+    edit->setAmountRange(6, false);
     if (field == QLatin1String("CONTRIB")) {
         edit->setToolTip(yearlyAmountHint);
         edit->setStatusTip(yearlyAmountHelp);
     }
     static_cast<QFormLayout *>(page.panel->layout())->addRow(label, edit);
-    page.fields.append({field, edit});
+    page.fields.append(edit);
     return edit;
 }
 
@@ -250,8 +265,8 @@ QList<QLineEdit *> TMultInstDlg::edits(CodeTable table) const
 {
     QList<QLineEdit *> list;
     if (const Page *page = pageOf(table))
-        for (const PanelField &field : page->fields)
-            list << field.edit;
+        for (TDBEdit *edit : page->fields)
+            list << edit;
     return list;
 }
 
@@ -288,15 +303,13 @@ void TMultInstDlg::setEditState()
     page->panel->setVisible(true);
     btnOK->setText(QStringLiteral("&OK"));
     fillEdits(*page);
-    page->fields.first().edit->setFocus();
+    page->fields.first()->setFocus();
 }
 
 void TMultInstDlg::fillEdits(const Page &page)
 {
-    for (const PanelField &field : page.fields) {
-        const QVariant value = page.dataset->value(field.field);
-        field.edit->setText(isAmountField(field.field) ? AmountEditText(value) : value.toString().trimmed());
-    }
+    for (TDBEdit *edit : page.fields)
+        edit->showField();
 }
 
 void TMultInstDlg::addRow()
@@ -318,37 +331,13 @@ void TMultInstDlg::changeRow()
 // Puts the edits' values into the row; shows why a value is refused.
 bool TMultInstDlg::takeEdits(Page &page)
 {
-    for (const PanelField &field : std::as_const(page.fields)) {
-        const QString text = field.edit->text();
-        QVariant value;
-        if (isAmountField(field.field)) {
-            const std::optional<Money> amount = AmountFromText(text, false);
-            if (!amount) {
-                field.edit->setFocus();
-                return false;
-            }
-            value = QVariant::fromValue(*amount);
-        } else if (field.field == QLatin1String("VANAF")) {
-            const std::optional<int> age = AgeFromText(text);
-            if (!age) {
-                field.edit->setFocus();
-                return false;
-            }
-            value = *age;
-        } else if (field.field == QLatin1String("ITEM")) {
-            bool isNumber = false;
-            const int highest = text.trimmed().toInt(&isNumber);
-            if (!isNumber || highest < 0 || highest > 9999) {
-                ShowStoredMessage(QStringLiteral("GetalFout"),
-                                  text.trimmed().isEmpty() ? QStringLiteral("<leeg>") : text);
-                field.edit->setFocus();
-                return false;
-            }
-            value = highest;
-        } else {
-            value = text.trimmed();
+    for (TDBEdit *edit : std::as_const(page.fields)) {
+        QString error;
+        if (!edit->writeField(&error)) {
+            ShowError(error);
+            edit->setFocus();
+            return false;
         }
-        page.dataset->setValue(field.field, value);
     }
     return true;
 }
@@ -389,13 +378,15 @@ void TMultInstDlg::deleteRow()
     setBrowseState();
 }
 
-bool TMultInstDlg::checkAgeEdit(QLineEdit *edit)
+bool TMultInstDlg::checkAgeEdit(TDBEdit *edit)
 {
     QWidget *next = QApplication::focusWidget();
     if (!editing || next == btnAnnuleren || next == btnOK || !edit->isVisible())
         return true;
-    if (AgeFromText(edit->text()))
+    QString error;
+    if (edit->checkText(&error))
         return true;
+    ShowError(error);
     edit->setFocus();
     return false;
 }

@@ -12,6 +12,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
+class TDBEdit;
 class TdmLeden;
 
 // "Instellingen": maintenance of the code tables, one page per table with a
@@ -59,11 +60,6 @@ protected:
     void done(int result) override;
 
 private:
-    struct PanelField
-    {
-        QString field;
-        QLineEdit *edit = nullptr;
-    };
     struct Page
     {
         CodeTable table;
@@ -71,7 +67,7 @@ private:
         DatasetTableModel *model = nullptr;
         QTableView *grid = nullptr;
         QWidget *panel = nullptr;
-        QList<PanelField> fields;
+        QList<TDBEdit *> fields;
     };
 
     Page *current();
@@ -79,12 +75,13 @@ private:
     const Page *pageOf(CodeTable table) const;
     QWidget *makePage(Page &page);
     QWidget *makeNavigator();
-    QLineEdit *addEdit(Page &page, const QString &field, const QString &label, int maxLength);
+    TDBEdit *addEdit(Page &page, const QString &field, const QString &label, int maxLength);
+    TDBEdit *addAmountEdit(Page &page, const QString &field, const QString &label);
     void setBrowseState();
     void setEditState();
     void fillEdits(const Page &page);
     bool takeEdits(Page &page);
-    bool checkAgeEdit(QLineEdit *edit);
+    bool checkAgeEdit(TDBEdit *edit);
 
     TdmLeden &data;
     QList<Page> shownPages;
@@ -97,5 +94,5 @@ private:
     QPushButton *btnWijzigen = nullptr;
     QPushButton *btnVerwijderen = nullptr;
     QList<QToolButton *> navigator;
-    QLineEdit *edtVanaf = nullptr;
+    TDBEdit *edtVanaf = nullptr;
 };
