@@ -27,6 +27,7 @@ constexpr ReportName reportNames[] = {
     {BookkeepingReport::FixedLedgerData, "VASTE GEGEVENS GROOTBOEK"},
     {BookkeepingReport::Depreciation, "AFSCHRIJVINGEN"},
     {BookkeepingReport::Creditors, "CREDITEURENLIJST"},
+    {BookkeepingReport::ContributionAmounts, "CONTRIBUTIEOVERZICHT"},
 };
 
 QVariant amountOrNothing(Money amount)
@@ -125,6 +126,9 @@ std::unique_ptr<TablePrintData> RegisterData(Connection &connection, Bookkeeping
     case BookkeepingReport::Creditors:
         statement = QStringLiteral("SELECT NAAM, PLAATS, BGNUMMER, TELEFOON, FAX FROM V_CREDITR ORDER BY UPPER(NAAM)");
         break;
+    case BookkeepingReport::ContributionAmounts:
+        statement = QStringLiteral("SELECT SOORT, OMSCHR, BEDRAG, INSCHR FROM V_CONTRIBUTIE");
+        break;
     default:
         return nullptr;
     }
@@ -212,6 +216,7 @@ std::unique_ptr<BookkeepingReportPrint> BookkeepingReportPrint::fromDatabase(Con
     case BookkeepingReport::FixedLedgerData:
     case BookkeepingReport::Depreciation:
     case BookkeepingReport::Creditors:
+    case BookkeepingReport::ContributionAmounts:
         data = RegisterData(connection, report, error);
         if (!data)
             return nullptr;

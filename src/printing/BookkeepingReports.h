@@ -21,11 +21,12 @@ enum class BookkeepingReport {
     FixedLedgerData,
     Depreciation,
     Creditors,
+    ContributionAmounts,
 };
 
 // "BALANS", "VERLIES&WINST REKENING", "GROOTBOEK-MUTATIES", "SALDILIJST",
 // "BTW-OVERZICHT", "VASTE GEGEVENS GROOTBOEK", "AFSCHRIJVINGEN",
-// "CREDITEURENLIJST".
+// "CREDITEURENLIJST", "CONTRIBUTIEOVERZICHT".
 QString BookkeepingReportName(BookkeepingReport report);
 // The report of a name (without regard to case); nothing for another name.
 std::optional<BookkeepingReport> BookkeepingReportByName(const QString &name);
@@ -50,8 +51,8 @@ std::unique_ptr<TablePrintData> BalanceData(const QList<AccountTotalsRow> &rows)
 std::unique_ptr<TablePrintData> SaldiData(const QList<AccountTotalsRow> &rows);
 std::unique_ptr<TablePrintData> JournalData(const QList<JournalReportLine> &lines);
 std::unique_ptr<TablePrintData> VatData(const QList<VatOverviewRow> &rows);
-// The ledger accounts by number, the depreciation register by date and the
-// creditors by name, as the database holds them; nothing, with the reason,
+// The ledger accounts by number, the depreciation register by date, the
+// creditors by name and the contribution amounts, as the database holds them; nothing, with the reason,
 // when they cannot be read.
 std::unique_ptr<TablePrintData> RegisterData(Connection &connection, BookkeepingReport report, QString *error);
 

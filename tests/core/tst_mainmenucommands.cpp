@@ -78,10 +78,11 @@ void TestMainMenuCommands::everyCommandWorks()
           WireExportCommands, WirePrintCommands, WireFederationLibraryCommands, WireInvoicingCommands})
         wire(commands, mainForm);
     // Still waiting for their windows: the bookkeeping's own registers and runs.
-    static const QStringList pending{"CreateAfschrijvingen",  "CreateBoekhoudingOpNul", "CreateBoekjaarAfsluiten",
-                                     "CreateOpenFact",        "CreateCredit",           "actConsistentiecontrole",
+    static const QStringList pending{
+        "CreateAfschrijvingen", "CreateBoekhoudingOpNul", "CreateBoekjaarAfsluiten",
+        "CreateOpenFact",       "CreateCredit",           "actConsistentiecontrole",
 
-                                     "actContributiebedragen"};
+    };
     if (pending.contains(name))
         QEXPECT_FAIL("", "not built yet", Abort);
     QVERIFY(commands.hasHandler(name));

@@ -118,10 +118,13 @@ void TestPrintWindows::registerListsPrint_data()
                                     << QStringList{"AFSCHRIJVINGEN", "Grasmaaier", "2.400,00"} << true;
     QTest::newRow("crediteuren") << int(BookkeepingReport::Creditors)
                                  << QStringList{"CREDITEURENLIJST", "Sportshop", "Zwolle"} << false;
+    QTest::newRow("contributiebedragen") << int(BookkeepingReport::ContributionAmounts)
+                                         << QStringList{"CONTRIBUTIEOVERZICHT", "JUNIOR", "87,50"} << false;
 }
 
 // The fixed ledger data, the depreciation register and the creditors print
-// from their tables, the depreciation register always on a landscape page.
+// from their tables, and so does the list of contribution amounts; the depreciation register always on a landscape
+// page.
 void TestPrintWindows::registerListsPrint()
 {
     QFETCH(int, report);
@@ -136,6 +139,8 @@ void TestPrintWindows::registerListsPrint()
     QVERIFY(RunStatement(connection, "INSERT INTO AFSCHR (AFSCHR_ID, OMSCHR, PRIJS, DATUM, TERMIJNEN) "
                                      "VALUES (1, 'Grasmaaier', 2400, DATE '2026-03-01', 5)"));
     QVERIFY(RunStatement(connection, "INSERT INTO CREDITR (RECORDID, NAAM, PLAATS) VALUES (1, 'Sportshop', 'Zwolle')"));
+    QVERIFY(RunStatement(connection,
+                         "INSERT INTO BEDRAGCODES (BEDRAGCODE, CONTRIB, INSCHRIJFG) VALUES ('JUNIOR', 87.50, 10)"));
 
     TReportPrintDlg dialog({BookkeepingReport(report)});
     dialog.show();

@@ -47,6 +47,7 @@ void WirePrintCommands(CommandManager &commands, TMainForm &mainForm)
                {BookkeepingReport::FixedLedgerData});
     wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenAfschrijvingen"), {BookkeepingReport::Depreciation});
     wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenCrediteurenlijst"), {BookkeepingReport::Creditors});
+    wireReport(commands, mainForm, QStringLiteral("actContributiebedragen"), {BookkeepingReport::ContributionAmounts});
     commands.setHandler(QStringLiteral("actInstPrinter"), [&mainForm](const CommandInfo &command) {
         TPrinterChoiceDlg dialog(&mainForm);
         ExecCommandDialog(dialog, command);

@@ -46,6 +46,8 @@ QString reportCaption(BookkeepingReport report)
         return QStringLiteral("Afschrijvingen");
     case BookkeepingReport::Creditors:
         return QStringLiteral("Crediteuren");
+    case BookkeepingReport::ContributionAmounts:
+        return QStringLiteral("Overzicht contributiebedragen");
     }
     return QString();
 }
