@@ -122,9 +122,9 @@ void TestPrintWindows::registerListsPrint_data()
                                          << QStringList{"CONTRIBUTIEOVERZICHT", "JUNIOR", "87,50"} << false;
 }
 
-// The fixed ledger data, the depreciation register and the creditors print
-// from their tables, and so does the list of contribution amounts; the depreciation register always on a landscape
-// page.
+// The fixed ledger data, the depreciation register, the creditors and the
+// contribution amounts print from their tables, the depreciation register
+// always on a landscape page.
 void TestPrintWindows::registerListsPrint()
 {
     QFETCH(int, report);
