@@ -37,3 +37,4 @@ INSERT INTO DBFOUTEN VALUES ('STACKFOUT', 'Er is geen bewaarde toestand van de g
 INSERT INTO DBFOUTEN VALUES ('STACKLEEG', 'Er zijn geen bewaarde toestanden meer (gegevensverzameling @).', 'Programmafout');
 INSERT INTO DBFOUTEN VALUES ('REKNRTEKEN', '"@" is geen geldig rekeningnummer.|Typ alleen cijfers, bij een girorekening eventueel met een P ervoor.|Een IBAN kan in dit veld niet worden opgeslagen.', 'Fout');
 INSERT INTO DBFOUTEN VALUES ('REKNRLANG', 'Een rekeningnummer heeft ten hoogste 10 cijfers.', 'Fout');
+INSERT INTO DBFOUTEN VALUES ('NOTSAVED', 'De wijzigingen zijn niet opgeslagen.', 'Let op');

@@ -4,6 +4,11 @@
 #include "bookkeeping/BookkeepingSettings.h"
 #include "core/QrxSysteemVar.h"
 #include "shared/Connection.h"
+#include "shared/Money.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 
@@ -19,6 +24,10 @@ constexpr ReportName reportNames[] = {
     {BookkeepingReport::Journal, "GROOTBOEK-MUTATIES"},
     {BookkeepingReport::SaldiList, "SALDILIJST"},
     {BookkeepingReport::VatOverview, "BTW-OVERZICHT"},
+    {BookkeepingReport::FixedLedgerData, "VASTE GEGEVENS GROOTBOEK"},
+    {BookkeepingReport::Depreciation, "AFSCHRIJVINGEN"},
+    {BookkeepingReport::Creditors, "CREDITEURENLIJST"},
+    {BookkeepingReport::ContributionAmounts, "CONTRIBUTIEOVERZICHT"},
 };
 
 QVariant amountOrNothing(Money amount)
@@ -102,6 +111,52 @@ std::unique_ptr<TablePrintData> VatData(const QList<VatOverviewRow> &rows)
     return data;
 }
 
+std::unique_ptr<TablePrintData> RegisterData(Connection &connection, BookkeepingReport report, QString *error)
+{
+    QString statement;
+    switch (report) {
+    case BookkeepingReport::FixedLedgerData:
+        statement = QStringLiteral("SELECT REKNR, OMSCHR, B_V, GROEPSCD, DEBET, KREDIT, (DEBET - KREDIT) AS SALDO "
+                                   "FROM DEBIBOEK ORDER BY IREKNR");
+        break;
+    case BookkeepingReport::Depreciation:
+        statement = QStringLiteral("SELECT OMSCHR, DATUM, PRIJS, TERMIJNEN, JAAR1, RESTWAARDE, AFS_REKNR, TEG_REKNR, "
+                                   "TERM_NU, TOT_AF FROM V_AFSCHR ORDER BY DATUM, AFSCHR_ID");
+        break;
+    case BookkeepingReport::Creditors:
+        statement = QStringLiteral("SELECT NAAM, PLAATS, BGNUMMER, TELEFOON, FAX FROM V_CREDITR ORDER BY UPPER(NAAM)");
+        break;
+    case BookkeepingReport::ContributionAmounts:
+        statement = QStringLiteral("SELECT SOORT, OMSCHR, BEDRAG, INSCHR FROM V_CONTRIBUTIE");
+        break;
+    default:
+        return nullptr;
+    }
+    QSqlQuery query = connection.query();
+    query.setForwardOnly(true);
+    if (!query.exec(statement)) {
+        if (error)
+            *error = query.lastError().text();
+        return nullptr;
+    }
+    const QSqlRecord record = query.record();
+    QStringList fields;
+    for (int i = 0; i < record.count(); ++i)
+        fields << record.fieldName(i).toUpper();
+    auto data = std::make_unique<TablePrintData>(fields);
+    while (query.next()) {
+        QVariantList values;
+        for (int i = 0; i < record.count(); ++i) {
+            QVariant value = query.value(i);
+            if (value.typeId() == QMetaType::QString)
+                value = value.toString().trimmed();
+            values << value;
+        }
+        data->addRow(values);
+    }
+    return data;
+}
+
 BookkeepingReportPrint::BookkeepingReportPrint(BookkeepingReport report, const QList<ListColumnDefinition> &columns,
                                                std::unique_ptr<TablePrintData> rows,
                                                const BookkeepingReportOptions &options)
@@ -158,6 +213,14 @@ std::unique_ptr<BookkeepingReportPrint> BookkeepingReportPrint::fromDatabase(Con
         data = VatData(VatOverview(connection, settings, options.from, options.to));
         break;
     }
+    case BookkeepingReport::FixedLedgerData:
+    case BookkeepingReport::Depreciation:
+    case BookkeepingReport::Creditors:
+    case BookkeepingReport::ContributionAmounts:
+        data = RegisterData(connection, report, error);
+        if (!data)
+            return nullptr;
+        break;
     }
     return std::make_unique<BookkeepingReportPrint>(report, *columns, std::move(data), options);
 }

@@ -12,10 +12,21 @@ class Connection;
 
 // The bookkeeping reports, each laid out by the list engine from the
 // columns of its built-in list (SYSLIJST) and closed by its own lines.
-enum class BookkeepingReport { Balance, ProfitAndLoss, Journal, SaldiList, VatOverview };
+enum class BookkeepingReport {
+    Balance,
+    ProfitAndLoss,
+    Journal,
+    SaldiList,
+    VatOverview,
+    FixedLedgerData,
+    Depreciation,
+    Creditors,
+    ContributionAmounts,
+};
 
 // "BALANS", "VERLIES&WINST REKENING", "GROOTBOEK-MUTATIES", "SALDILIJST",
-// "BTW-OVERZICHT".
+// "BTW-OVERZICHT", "VASTE GEGEVENS GROOTBOEK", "AFSCHRIJVINGEN",
+// "CREDITEURENLIJST", "CONTRIBUTIEOVERZICHT".
 QString BookkeepingReportName(BookkeepingReport report);
 // The report of a name (without regard to case); nothing for another name.
 std::optional<BookkeepingReport> BookkeepingReportByName(const QString &name);
@@ -40,6 +51,10 @@ std::unique_ptr<TablePrintData> BalanceData(const QList<AccountTotalsRow> &rows)
 std::unique_ptr<TablePrintData> SaldiData(const QList<AccountTotalsRow> &rows);
 std::unique_ptr<TablePrintData> JournalData(const QList<JournalReportLine> &lines);
 std::unique_ptr<TablePrintData> VatData(const QList<VatOverviewRow> &rows);
+// The ledger accounts by number, the depreciation register by date, the
+// creditors by name and the contribution amounts, as the database holds them; nothing, with the reason,
+// when they cannot be read.
+std::unique_ptr<TablePrintData> RegisterData(Connection &connection, BookkeepingReport report, QString *error);
 
 // A bookkeeping report ready to print.
 class BookkeepingReportPrint

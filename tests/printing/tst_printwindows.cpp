@@ -36,6 +36,8 @@ private slots:
     void labelDialogOffersLabelDefinitionsAndFrames();
     void dialogWithoutDefinitionsCannotPrint();
     void reportDialogShowsThePeriodOnlyWhereItCounts();
+    void registerListsPrint_data();
+    void registerListsPrint();
 };
 
 void TestPrintWindows::memberListDialogWritesThePdf()
@@ -102,6 +104,63 @@ void TestPrintWindows::reportDialogShowsThePeriodOnlyWhereItCounts()
     balance.accept();
     QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.lastText()));
     QVERIFY(PdfText(file).contains("BALANS"));
+}
+
+void TestPrintWindows::registerListsPrint_data()
+{
+    QTest::addColumn<int>("report");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("landscapeLocked");
+    QTest::newRow("vaste gegevens") << int(BookkeepingReport::FixedLedgerData)
+                                    << QStringList{"VASTE GEGEVENS GROOTBOEK", "Kas", "Contributies", "125,50"}
+                                    << false;
+    QTest::newRow("afschrijvingen") << int(BookkeepingReport::Depreciation)
+                                    << QStringList{"AFSCHRIJVINGEN", "Grasmaaier", "2.400,00"} << true;
+    QTest::newRow("crediteuren") << int(BookkeepingReport::Creditors)
+                                 << QStringList{"CREDITEURENLIJST", "Sportshop", "Zwolle"} << false;
+    QTest::newRow("contributiebedragen") << int(BookkeepingReport::ContributionAmounts)
+                                         << QStringList{"CONTRIBUTIEOVERZICHT", "JUNIOR", "87,50"} << false;
+}
+
+// The fixed ledger data, the depreciation register, the creditors and the
+// contribution amounts print from their tables, the depreciation register
+// always on a landscape page.
+void TestPrintWindows::registerListsPrint()
+{
+    QFETCH(int, report);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, landscapeLocked);
+    TestDatabase db;
+    Connection &connection = db.connection();
+    QVERIFY(RunStatement(connection, "INSERT INTO DEBIBOEK (REKNR, IREKNR, OMSCHR, B_V, DEBET, KREDIT) "
+                                     "VALUES ('1000', 1000, 'Kas', 'B', 125.50, 0)"));
+    QVERIFY(RunStatement(connection, "INSERT INTO DEBIBOEK (REKNR, IREKNR, OMSCHR, B_V, DEBET, KREDIT) "
+                                     "VALUES ('8000', 8000, 'Contributies', 'V', 0, 300)"));
+    QVERIFY(RunStatement(connection, "INSERT INTO AFSCHR (AFSCHR_ID, OMSCHR, PRIJS, DATUM, TERMIJNEN) "
+                                     "VALUES (1, 'Grasmaaier', 2400, DATE '2026-03-01', 5)"));
+    QVERIFY(RunStatement(connection, "INSERT INTO CREDITR (RECORDID, NAAM, PLAATS) VALUES (1, 'Sportshop', 'Zwolle')"));
+    QVERIFY(RunStatement(connection,
+                         "INSERT INTO BEDRAGCODES (BEDRAGCODE, CONTRIB, INSCHRIJFG) VALUES ('JUNIOR', 87.50, 10)"));
+
+    TReportPrintDlg dialog({BookkeepingReport(report)});
+    dialog.show();
+    QVERIFY(!dialog.fromEdit()->isVisible());
+    QCheckBox *landscape = dialog.findChild<QCheckBox *>();
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>())
+        if (box->text() == "Landscape")
+            landscape = box;
+    QCOMPARE(landscape->isChecked() && !landscape->isEnabled(), landscapeLocked);
+
+    ScriptedPrompter prompter;
+    QTemporaryDir folder;
+    const QString file = folder.filePath("lijst.pdf");
+    dialog.setPdfFileName(file);
+    dialog.outputCombo()->setCurrentIndex(int(PrintDestination::Pdf));
+    dialog.accept();
+    QVERIFY2(prompter.shown().isEmpty(), qPrintable(prompter.lastText()));
+    const QString text = PdfText(file);
+    for (const QString &piece : expected)
+        QVERIFY2(text.contains(piece), qPrintable(piece + " in\n" + text));
 }
 
 QTEST_MAIN(TestPrintWindows)

@@ -221,7 +221,7 @@ void TestReportDefinitions::systemListRowsAreBound()
     QVERIFY(report.SysLijst.open());
     ClientDataset &rows = report.SysLijst;
     QVERIFY(rows.insert());
-    rows.setValue("REPORT", "VASTE GEGEVENS GROOTBOEK");
+    rows.setValue("REPORT", "PROEFLIJST");
     rows.setValue("VOLGNR", 1);
     rows.setValue("LETTERS", 30);
     rows.setValue("KOP", "Rekening 'naam'");
@@ -231,14 +231,12 @@ void TestReportDefinitions::systemListRowsAreBound()
     QVERIFY(rows.edit());
     rows.setValue("LETTERS", 25);
     QVERIFY(rows.post());
-    QCOMPARE(QueryValue(db.connection(), "select KOP || '/' || LETTERS from V_SYSLIJST where REPORT = ?",
-                        {"VASTE GEGEVENS GROOTBOEK"})
-                 .toString(),
-             QString("Rekening 'naam'/25"));
+    QCOMPARE(
+        QueryValue(db.connection(), "select KOP || '/' || LETTERS from V_SYSLIJST where REPORT = ?", {"PROEFLIJST"})
+            .toString(),
+        QString("Rekening 'naam'/25"));
     QVERIFY(rows.remove());
-    QCOMPARE(QueryValue(db.connection(), "select count(*) from SYSLIJST where REPORT = ?", {"VASTE GEGEVENS GROOTBOEK"})
-                 .toInt(),
-             0);
+    QCOMPARE(QueryValue(db.connection(), "select count(*) from SYSLIJST where REPORT = ?", {"PROEFLIJST"}).toInt(), 0);
     QCOMPARE(prompter.texts(), QStringList());
 }
 

@@ -1,6 +1,7 @@
 #include "BookkeepingCommands.h"
 
 #include "BTWCodesDlg.h"
+#include "BasisInstDlg.h"
 #include "BoekStdDlg.h"
 #include "BoekenDlg.h"
 #include "BoekhoudDlg.h"
@@ -46,5 +47,14 @@ void WireBookkeepingCommands(CommandManager &commands, TMainForm &mainForm)
     });
     commands.setHandler(QStringLiteral("CreateBoekStd"), [&mainForm](const CommandInfo &command) {
         openWith(command, [&](TdmBoekhouding &data) { return std::make_unique<TBoekStdDlg>(data, &mainForm); });
+    });
+    commands.setHandler(QStringLiteral("CreateBasisinstellingen"), [&commands, &mainForm](const CommandInfo &command) {
+        {
+            TBasisInstDlg dialog(&mainForm);
+            ExecCommandDialog(dialog, command);
+        }
+        // The bookkeeping menu and the VAT commands follow the switches at once.
+        commands.UpdateBookkeepingVisibility();
+        mainForm.BuildMenu(MenuBarKind::Main);
     });
 }

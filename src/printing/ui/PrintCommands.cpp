@@ -43,6 +43,11 @@ void WirePrintCommands(CommandManager &commands, TMainForm &mainForm)
     wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenGrootboekmutaties"), {BookkeepingReport::Journal});
     wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenSaldilijst"), {BookkeepingReport::SaldiList});
     wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenBTWOverzicht"), {BookkeepingReport::VatOverview});
+    wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenVastegegevens"),
+               {BookkeepingReport::FixedLedgerData});
+    wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenAfschrijvingen"), {BookkeepingReport::Depreciation});
+    wireReport(commands, mainForm, QStringLiteral("CreateAfdrukkenCrediteurenlijst"), {BookkeepingReport::Creditors});
+    wireReport(commands, mainForm, QStringLiteral("actContributiebedragen"), {BookkeepingReport::ContributionAmounts});
     commands.setHandler(QStringLiteral("actInstPrinter"), [&mainForm](const CommandInfo &command) {
         TPrinterChoiceDlg dialog(&mainForm);
         ExecCommandDialog(dialog, command);

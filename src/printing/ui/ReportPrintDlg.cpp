@@ -40,6 +40,14 @@ QString reportCaption(BookkeepingReport report)
         return QStringLiteral("Saldilijst");
     case BookkeepingReport::VatOverview:
         return QStringLiteral("BTW-overzicht");
+    case BookkeepingReport::FixedLedgerData:
+        return QStringLiteral("Vaste gegevens grootboek");
+    case BookkeepingReport::Depreciation:
+        return QStringLiteral("Afschrijvingen");
+    case BookkeepingReport::Creditors:
+        return QStringLiteral("Crediteuren");
+    case BookkeepingReport::ContributionAmounts:
+        return QStringLiteral("Overzicht contributiebedragen");
     }
     return QString();
 }
@@ -114,6 +122,11 @@ void TReportPrintDlg::reportChanged()
     show(spnVanRekening, accounts);
     show(spnTmRekening, accounts);
     show(chkPaginasprong, accounts);
+    // The depreciation register is too wide for a portrait page.
+    const bool wide = report == BookkeepingReport::Depreciation;
+    if (wide)
+        chkLandscape->setChecked(true);
+    chkLandscape->setEnabled(!wide);
 }
 
 BookkeepingReportOptions TReportPrintDlg::options() const

@@ -1,0 +1,94 @@
+#include "ScriptedPrompter.h"
+#include "TestDatabase.h"
+#include "bookkeeping/ui/BookkeepingCommands.h"
+#include "core/CommandManager.h"
+#include "core/CommandTable.h"
+#include "core/MenuBars.h"
+#include "core/ui/MainForm.h"
+#include "export/ui/ExportCommands.h"
+#include "invoicing/ui/InvoicingCommands.h"
+#include "members/ui/CodeCommands.h"
+#include "members/ui/FederationLibraryCommands.h"
+#include "members/ui/MemberCommands.h"
+#include "printing/ui/PrintCommands.h"
+#include "reports/ui/ReportCommands.h"
+#include "selections/ui/SelectionCommands.h"
+#include "shared/Connection.h"
+
+#include <QAction>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+// The commands of the main menu bar, submenus included.
+void collectCommands(const QList<MenuItem> &items, QStringList &names)
+{
+    for (const MenuItem &item : items) {
+        if (!item.visible || item.isSeparator())
+            continue;
+        if (item.children.isEmpty() && !item.command.isEmpty())
+            names << item.command;
+        collectCommands(item.children, names);
+    }
+}
+
+} // namespace
+
+class TestMainMenuCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        db = std::make_unique<TestDatabase>();
+        Connection::setDefault(&db->connection());
+    }
+    void everyCommandWorks_data();
+    void everyCommandWorks();
+
+private:
+    std::unique_ptr<TestDatabase> db;
+};
+
+void TestMainMenuCommands::everyCommandWorks_data()
+{
+    QTest::addColumn<QString>("name");
+    QStringList names;
+    collectCommands(MenuBarItems(MenuBarKind::Main), names);
+    for (const QString &name : std::as_const(names)) {
+        const CommandInfo *info = FindCommand(name);
+        QVERIFY2(info, qPrintable(name));
+        if (info->kind != CommandKind::Federation)
+            QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+// Only the federation exchange still waits for a later version: every other
+// command of the main menu opens its window or does its job.
+void TestMainMenuCommands::everyCommandWorks()
+{
+    QFETCH(QString, name);
+    ScriptedPrompter prompter;
+    CommandManager commands([](const QString &) { return true; });
+    TMainForm mainForm(commands);
+    for (auto wire :
+         {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands, WireBookkeepingCommands,
+          WireExportCommands, WirePrintCommands, WireFederationLibraryCommands, WireInvoicingCommands})
+        wire(commands, mainForm);
+    // Still waiting for their windows: the bookkeeping's own registers and runs.
+    static const QStringList pending{
+        "CreateAfschrijvingen", "CreateBoekhoudingOpNul", "CreateBoekjaarAfsluiten",
+        "CreateOpenFact",       "CreateCredit",           "actConsistentiecontrole",
+
+    };
+    if (pending.contains(name))
+        QEXPECT_FAIL("", "not built yet", Abort);
+    QVERIFY(commands.hasHandler(name));
+    commands.updateStates();
+    QVERIFY(commands.action(name)->statusTip() != CommandManager::ComesLaterHint);
+}
+
+QTEST_MAIN(TestMainMenuCommands)
+#include "tst_mainmenucommands.moc"
