@@ -15,6 +15,7 @@
 #include "shared/DatabaseCreator.h"
 #include "shared/IniFile.h"
 #include "shared/IniSettings.h"
+#include "shared/QtTranslation.h"
 #include "shared/Version.h"
 
 #include <QCommandLineParser>
@@ -373,6 +374,7 @@ int main(int argc, char *argv[])
     QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("quorix-cli"));
     QCoreApplication::setApplicationVersion(ProgramVersion());
+    InstallDutchQtTranslation();
 
     QStringList arguments = app.arguments().mid(1);
     while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {

@@ -45,6 +45,7 @@ private slots:
     void bulkCommandsWorkOnAStoredSelection();
     void commandsRefuseWhatTheyCannotDo_data();
     void commandsRefuseWhatTheyCannotDo();
+    void helpIsInDutch();
 
 private:
     QTemporaryDir folder;
@@ -124,6 +125,16 @@ void TestSelectionCommandLine::commandsRefuseWhatTheyCannotDo()
     QVERIFY2(run.errors.contains(error), qPrintable(run.errors));
     QCOMPARE(valueIn(database, "SELECT LIST(LIDNR || COALESCE(TITEL, '') || COALESCE(OPZEGDATUM, '')) FROM LEDEN"),
              before);
+}
+
+// A club scripting the commands reads their help; Qt's own headings are
+// Dutch too.
+void TestSelectionCommandLine::helpIsInDutch()
+{
+    const CliRun run = RunQuorixCli(folder.filePath(QStringLiteral("Quorix.ini")), {"count", "--help"});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.output.contains("Gebruik:") && run.output.contains("Opties:"), qPrintable(run.output));
+    QVERIFY(run.output.contains("--selection"));
 }
 
 QTEST_MAIN(TestSelectionCommandLine)

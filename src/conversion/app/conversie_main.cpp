@@ -1,5 +1,6 @@
 #include "conversion/ConversionCommandLine.h"
 #include "conversion/ui/MainformConversie.h"
+#include "shared/QtTranslation.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -11,10 +12,12 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--batch") == 0) {
             QCoreApplication app(argc, argv);
+            InstallDutchQtTranslation();
             return RunConversionBatch(QCoreApplication::arguments().mid(1));
         }
     }
     QApplication app(argc, argv);
+    InstallDutchQtTranslation();
     QApplication::setApplicationDisplayName(QStringLiteral("Quorix Database Conversie"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(

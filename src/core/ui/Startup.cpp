@@ -11,13 +11,11 @@
 #include "core/QrxSysteemVar.h"
 #include "shared/IniSettings.h"
 #include "shared/Prompter.h"
+#include "shared/QtTranslation.h"
 #include "shared/ui/MessageBoxPrompter.h"
 #include "shared/ui/SingleInstance.h"
 
 #include <QApplication>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -189,11 +187,7 @@ int RunProgram(const StartOptions &options, const QList<CommandWiring> &wirings)
 
     QApplication::setApplicationName(QStringLiteral("Quorix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorix"));
-    // Qt's own windows (file choice, print preview, standard buttons) in Dutch.
-    QTranslator qtTranslations;
-    if (qtTranslations.load(QLocale(QLocale::Dutch, QLocale::Netherlands), QStringLiteral("qtbase"),
-                            QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&qtTranslations);
+    InstallDutchQtTranslation();
 
     std::unique_ptr<ProgramSession> session;
     // A signal during the start (at the login, say) ends the start: its
