@@ -1,5 +1,6 @@
 #include "CombinedForms.h"
 
+#include "PrintJobSteps.h"
 #include "shared/Progress.h"
 
 namespace {
@@ -115,20 +116,8 @@ PrintResult CombinedFormJob::run(CanvasBackend &backend, const PageArea &page, P
             return result;
         }
         printPage(canvas, row, page);
-        ++result.records;
-        if (progress) {
-            progress->Step();
-            if (progress->Cancelled()) {
-                result.cancelled = true;
-                canvas.print(textLeft, CancelledText);
-                break;
-            }
-        }
+        if (!CountPrintedRecord(canvas, result, progress, textLeft))
+            break;
     }
-    if (progress)
-        progress->Finish();
-    result.pages = canvas.pageNumber();
-    if (!canvas.finish())
-        result.error = QStringLiteral("Het afdrukken is mislukt: de uitvoer kon niet worden voltooid.");
-    return result;
+    return FinishPrintJob(canvas, result, progress);
 }

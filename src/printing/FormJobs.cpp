@@ -1,6 +1,7 @@
 #include "FormJobs.h"
 
 #include "KixBars.h"
+#include "PrintJobSteps.h"
 #include "shared/Progress.h"
 
 #include <QFile>
@@ -161,22 +162,10 @@ PrintResult AcceptgiroJob::run(CanvasBackend &backend, const PageArea &page, Pro
         if (slot == 0 && !startPage(canvas, result))
             return result;
         PrintAcceptgiroForm(canvas, rows[i], options, options.verticalCorrection + slot * AcceptgiroFormHeight);
-        ++result.records;
-        if (progress) {
-            progress->Step();
-            if (progress->Cancelled()) {
-                result.cancelled = true;
-                canvas.print(5.5, CancelledText);
-                break;
-            }
-        }
+        if (!CountPrintedRecord(canvas, result, progress, 5.5))
+            break;
     }
-    if (progress)
-        progress->Finish();
-    result.pages = canvas.pageNumber();
-    if (!canvas.finish())
-        result.error = QStringLiteral("Het afdrukken is mislukt: de uitvoer kon niet worden voltooid.");
-    return result;
+    return FinishPrintJob(canvas, result, progress);
 }
 
 // --- Receipts ------------------------------------------------------------------------
@@ -243,22 +232,10 @@ PrintResult ReceiptJob::run(CanvasBackend &backend, const PageArea &page, Progre
         if (slot == 0 && !startPage(canvas, result))
             return result;
         printReceipt(canvas, rows[i], options.firstNumber + i, slot * ReceiptHeight);
-        ++result.records;
-        if (progress) {
-            progress->Step();
-            if (progress->Cancelled()) {
-                result.cancelled = true;
-                canvas.print(1.0, CancelledText);
-                break;
-            }
-        }
+        if (!CountPrintedRecord(canvas, result, progress, 1.0))
+            break;
     }
-    if (progress)
-        progress->Finish();
-    result.pages = canvas.pageNumber();
-    if (!canvas.finish())
-        result.error = QStringLiteral("Het afdrukken is mislukt: de uitvoer kon niet worden voltooid.");
-    return result;
+    return FinishPrintJob(canvas, result, progress);
 }
 
 // --- Letters ----------------------------------------------------------------------------
@@ -307,20 +284,8 @@ PrintResult LetterJob::run(CanvasBackend &backend, const PageArea &page, Progres
             return result;
         canvas.print(left, canvas.fitText(line, width));
         canvas.newLine();
-        ++result.records;
-        if (progress) {
-            progress->Step();
-            if (progress->Cancelled()) {
-                result.cancelled = true;
-                canvas.print(left, CancelledText);
-                break;
-            }
-        }
+        if (!CountPrintedRecord(canvas, result, progress, left))
+            break;
     }
-    if (progress)
-        progress->Finish();
-    result.pages = canvas.pageNumber();
-    if (!canvas.finish())
-        result.error = QStringLiteral("Het afdrukken is mislukt: de uitvoer kon niet worden voltooid.");
-    return result;
+    return FinishPrintJob(canvas, result, progress);
 }

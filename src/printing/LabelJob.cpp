@@ -2,6 +2,7 @@
 
 #include "KixBars.h"
 #include "PrintData.h"
+#include "PrintJobSteps.h"
 #include "shared/Progress.h"
 
 #include <QMap>
@@ -181,19 +182,8 @@ PrintResult LabelJob::run(CanvasBackend &backend, const PageArea &page, Progress
         }
         printLabel(canvas, evaluator, row, row + 1, labelOrigin(position));
         ++position;
-        ++result.records;
-        if (progress) {
-            progress->Step();
-            if (progress->Cancelled()) {
-                result.cancelled = true;
-                break;
-            }
-        }
+        if (!CountPrintedRecord(canvas, result, progress, std::nullopt))
+            break;
     }
-    if (progress)
-        progress->Finish();
-    result.pages = canvas.pageNumber();
-    if (!canvas.finish())
-        result.error = QStringLiteral("Het afdrukken is mislukt: de uitvoer kon niet worden voltooid.");
-    return result;
+    return FinishPrintJob(canvas, result, progress);
 }

@@ -2,6 +2,7 @@
 
 #include "KixBars.h"
 #include "PrintData.h"
+#include "PrintJobSteps.h"
 #include "shared/Money.h"
 #include "shared/Progress.h"
 
@@ -324,10 +325,5 @@ PrintResult ListJob::run(CanvasBackend &backend, const PageArea &page, Progress 
         if (finished || options.trialPage || result.cancelled)
             break;
     }
-    if (progress)
-        progress->Finish();
-    result.pages = canvas.pageNumber();
-    if (!canvas.finish())
-        result.error = QStringLiteral("Het afdrukken is mislukt: de uitvoer kon niet worden voltooid.");
-    return result;
+    return FinishPrintJob(canvas, result, progress);
 }
