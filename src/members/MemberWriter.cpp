@@ -339,6 +339,9 @@ std::optional<bool> MemberWriter::rowChangedElsewhere(qint64 recordId, const QLi
             continue;
         if (stored.toString() == before.toString() && stored.isNull() == before.isNull())
             continue;
+        // A NULL read as NULL is unchanged, although text is written as "".
+        if (stored.isNull() && isMissing(old.columns[size_t(i)]))
+            continue;
         const MemberColumn &column = MemberColumns()[size_t(i)];
         conflictValues.insert(column.name, stored);
         lines << QStringLiteral("%1: nu \"%2\" (u las \"%3\", u maakte er \"%4\" van)")
