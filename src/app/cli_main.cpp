@@ -17,6 +17,7 @@
 #include "shared/IniSettings.h"
 #include "shared/QtTranslation.h"
 #include "shared/Version.h"
+#include "zwaro/TennisCommandLine.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -334,6 +335,10 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunChangeCommand(arguments, iniPathOption); }},
         {"cancel", "zeg de leden van een selectie op (--selection S --date DD-MM-JJJJ [--history])",
          [](const QStringList &arguments) { return RunCancelCommand(arguments, iniPathOption); }},
+        {"tennis-export", "schrijf de gewijzigde leden naar het bestand van de tennisbond ([--directory MAP])",
+         [](const QStringList &arguments) { return RunTennisExportCommand(arguments, iniPathOption); }},
+        {"tennis-import", "lees het retourbestand van de tennisbond in (BESTAND)",
+         [](const QStringList &arguments) { return RunTennisImportCommand(arguments, iniPathOption); }},
     };
     return list;
 }
