@@ -19,7 +19,7 @@ void printError(const QString &text)
 
 void printMessage(int isError, const char *text, void *)
 {
-    const QString message = QString::fromUtf8(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    const QString message = QString::fromUtf8(text);
     if (isError)
         printError(message);
     else

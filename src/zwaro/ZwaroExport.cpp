@@ -314,7 +314,7 @@ QString ZwaroExportSummary(const ZwaroExportResult &result)
     QString summary;
     if (!result.ok)
         summary = result.error + QStringLiteral("\n");
-    return summary + QString::number(result.exported) + QStringLiteral(" records geexporteerd; \n\r") +
+    return summary + QString::number(result.exported) + QStringLiteral(" records geexporteerd; \n") +
            QString::number(result.rejected) + QStringLiteral(" records afgekeurd.");
 }
 

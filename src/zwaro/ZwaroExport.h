@@ -115,7 +115,7 @@ struct ZwaroExportResult
 
 inline const QString NoChangedRecordsText = QStringLiteral("Er zijn geen gewijzigde records te exporteren.");
 
-// "12 records geexporteerd; " LF CR "1 records afgekeurd.", after the error
+// "12 records geexporteerd; " LF "1 records afgekeurd.", after the error
 // when the run stopped.
 QString ZwaroExportSummary(const ZwaroExportResult &result);
 

@@ -457,8 +457,8 @@ QString ZwaroImportSummary(const ZwaroImportResult &result)
     QString summary;
     if (!result.ok)
         summary = result.error + QStringLiteral("\n");
-    return summary + QStringLiteral("ZWARO import afgerond. \n\r") + QString::number(result.processed) +
-           QStringLiteral(" records verwerkt.\n\r") + QString::number(result.rejected) +
+    return summary + QStringLiteral("ZWARO import afgerond. \n") + QString::number(result.processed) +
+           QStringLiteral(" records verwerkt.\n") + QString::number(result.rejected) +
            QStringLiteral(" records afgekeurd.");
 }
 

@@ -84,7 +84,7 @@ struct ZwaroImportResult
 QString ZwaroReturnFile(const QString &folder, const QString &clubNumber);
 QString ZwaroReturnLogFile(const QString &importFile, const QString &clubNumber);
 
-// "ZWARO import afgerond. " LF CR "n records verwerkt." LF CR "m records
+// "ZWARO import afgerond. " LF "n records verwerkt." LF "m records
 // afgekeurd.", after the error when the import stopped.
 QString ZwaroImportSummary(const ZwaroImportResult &result);
 

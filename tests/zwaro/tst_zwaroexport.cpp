@@ -248,7 +248,7 @@ private slots:
         QVERIFY(result.nothingChanged);
         QCOMPARE(fileBytes(result.exportFile), QByteArray());
         QCOMPARE(fileBytes(result.logFile), QByteArray());
-        QCOMPARE(ZwaroExportSummary(result), QString("0 records geexporteerd; \n\r0 records afgekeurd."));
+        QCOMPARE(ZwaroExportSummary(result), QString("0 records geexporteerd; \n0 records afgekeurd."));
     }
 
     void missingFolderEndsWithTheErrorAndASummary()

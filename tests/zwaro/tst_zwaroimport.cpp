@@ -290,7 +290,7 @@ private slots:
         QVERIFY(log.contains(tooLong.toLatin1() + "niet opgeslagen: "));
         QVERIFY(log.contains(cutReference.toLatin1() + "lid onbekend\r\n"));
         QCOMPARE(ZwaroImportSummary(result),
-                 QString("ZWARO import afgerond. \n\r3 records verwerkt.\n\r6 records afgekeurd."));
+                 QString("ZWARO import afgerond. \n3 records verwerkt.\n6 records afgekeurd."));
     }
 
     void aChangedAddressChoosesTheMainResidentAgain()

@@ -95,10 +95,12 @@ private slots:
             QVERIFY(window.btnExporteren->isEnabled());
             window.show();
             QTest::mouseClick(window.btnExporteren, Qt::LeftButton);
-            QCOMPARE(prompter.lastText(), QString("1 records geexporteerd; \n\r0 records afgekeurd."));
+            QCOMPARE(prompter.lastText(), QString("1 records geexporteerd; \n0 records afgekeurd."));
             QVERIFY(QFile::exists(QDir(folder.path()).filePath("Exp01234.txt")));
-            // The file is there now: exporting again needs a yes.
-            QVERIFY(!window.btnExporteren->isEnabled());
+            // Leaving the edit asks nothing about the file just written.
+            emit window.edtExportMap->editingFinished();
+            QCOMPARE(prompter.texts().size(), 1);
+            QVERIFY(window.btnExporteren->isEnabled());
             window.edtExportMap->clear();
             QTest::keyClicks(window.edtExportMap, "/nonexistent");
             QVERIFY(!window.btnExporteren->isEnabled());
@@ -140,7 +142,7 @@ private slots:
         TfrmZwaroExport window(db.connection());
         QTest::mouseClick(window.btnExporteren, Qt::LeftButton);
         QCOMPARE(prompter.texts(), (QStringList{"Er zijn geen gewijzigde records te exporteren.",
-                                                "0 records geexporteerd; \n\r0 records afgekeurd."}));
+                                                "0 records geexporteerd; \n0 records afgekeurd."}));
     }
 
     void importWindowReadsTheReturnFile()
@@ -160,8 +162,7 @@ private slots:
         QTest::keyClicks(window.edtImportBestand, file);
         QVERIFY(window.btnImporteren->isEnabled());
         QTest::mouseClick(window.btnImporteren, Qt::LeftButton);
-        QCOMPARE(prompter.lastText(),
-                 QString("ZWARO import afgerond. \n\r1 records verwerkt.\n\r0 records afgekeurd."));
+        QCOMPARE(prompter.lastText(), QString("ZWARO import afgerond. \n1 records verwerkt.\n0 records afgekeurd."));
         QCOMPARE(QueryValue(db.connection(), "SELECT STRAAT FROM LEDEN WHERE RECORD_ID = 101").toString(),
                  QString("Kerkstraat"));
     }
@@ -214,7 +215,7 @@ private slots:
             reinterpret_cast<ZwaroExportHeadlessFunction>(plugin.function("ZWAROExportHeadless", &error));
         QStringList texts;
         QCOMPARE(exportTo(QFile::encodeName(folder.path()).constData(), collect, &texts), 0);
-        QCOMPARE(texts.value(0), QString("1 records geexporteerd; \n\r0 records afgekeurd."));
+        QCOMPARE(texts.value(0), QString("1 records geexporteerd; \n0 records afgekeurd."));
         QVERIFY(QFile::exists(QDir(folder.path()).filePath("Exp01234.txt")));
 
         // A database that is not there is reported, not ignored.

@@ -65,6 +65,12 @@ TfrmZwaroExport::TfrmZwaroExport(Connection &connection, QWidget *parent)
 void TfrmZwaroExport::edtExportMapChange(bool askToOverwrite)
 {
     const QString folder = StripQuotes(edtExportMap->text().trimmed());
+    // Leaving the edit (a message box takes the focus too) asks only about a
+    // folder that was not settled yet.
+    if (askToOverwrite && folder == settledFolder)
+        return;
+    if (askToOverwrite)
+        settledFolder = folder;
     const bool folderExists = !folder.isEmpty() && QFileInfo(folder).isDir();
     if (!folderExists || !QFileInfo::exists(ZwaroExportFile(folder, clubNumber))) {
         btnExporteren->setEnabled(folderExists);
@@ -97,7 +103,6 @@ void TfrmZwaroExport::btnExporterenClick()
         Prompter::current().information(ZwaroExportSummary(result));
     else
         Prompter::current().warning(ZwaroExportSummary(result));
-    edtExportMapChange(false);
 }
 
 void TfrmZwaroExport::saveFolder()

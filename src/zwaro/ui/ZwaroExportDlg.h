@@ -27,5 +27,6 @@ private:
 
     Connection &connection;
     QString clubNumber;
+    QString settledFolder;
     bool folderSaved = false;
 };
