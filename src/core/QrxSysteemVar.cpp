@@ -101,9 +101,11 @@ std::optional<QString> TQrxSysteemVar::ReadRaw(const QString &category, const QS
     if (!connection || !connection->isOpen())
         return std::nullopt;
     Transaction transaction(*connection);
-    QSqlQuery query = connection->query();
-    if (!query.prepare(QStringLiteral("EXECUTE PROCEDURE SP_INSTELLINGEN_GET(?, ?)")))
+    const std::shared_ptr<QSqlQuery> prepared =
+        connection->preparedQuery(QStringLiteral("EXECUTE PROCEDURE SP_INSTELLINGEN_GET(?, ?)"));
+    if (!prepared)
         return std::nullopt;
+    QSqlQuery &query = *prepared;
     query.addBindValue(category.toUpper());
     query.addBindValue(name.toUpper());
     if (!query.exec() || !query.next())

@@ -28,6 +28,10 @@ struct MemberSaveOptions
     // The member card re-activates a former federation member: a change, not
     // a registration.
     bool reactivation = false;
+    // Read the saved row back, with what other workstations saved in the
+    // fields this save left alone. A bulk operation, whose rows nobody looks
+    // at, leaves it off.
+    bool readBack = true;
 };
 
 // What a save of a member changed or added by a user needs besides the row.
@@ -37,6 +41,8 @@ struct MemberChangeOptions
     // The federation link asked to complete the member's data: a save
     // without changes still counts as a change.
     bool countsAsModified = false;
+    // See MemberSaveOptions::readBack.
+    bool readBack = true;
 };
 
 // How the save of a member changed or added by a user went.
@@ -295,6 +301,15 @@ private:
     QHash<qint64, QVariantHash> pendingRows;
     bool applyingPendingRows = false;
     int lastSaveStatements = 0;
+    // Where each column of the single-member query stands, found once per
+    // query text: asking the driver describes the whole record again.
+    struct StoredRowColumns
+    {
+        QString sql;
+        QList<int> columns; // per member column; -1 when absent
+        QList<std::pair<QString, int>> federation;
+    };
+    StoredRowColumns storedRowColumns;
 };
 
 // The one member data module of the process, while it exists.

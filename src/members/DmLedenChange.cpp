@@ -60,6 +60,7 @@ MemberChangeResult TdmLeden::SaveMemberChange(ClientDataset &members, const Memb
     MemberSaveOptions save;
     save.passThrough = options.passThrough;
     save.reactivation = reactivation;
+    save.readBack = options.readBack;
     const bool posted = PostMember(members, save);
     if (!posted) {
         for (auto value = before.cbegin(); value != before.cend(); ++value)
@@ -85,7 +86,8 @@ QString TdmLeden::prepareMemberChange(ClientDataset &members, bool isNew, bool m
         if (!takeFreeMemberNumber(members))
             return lidnr;
         if (SameMemberExists(connection(), members) &&
-            !AskConfirmation(MemberDisplayName(MemberNameStyle::SurnameFirst, &members) + u'\n' + QStringLiteral("bestaat al. Toch opslaan")))
+            !AskConfirmation(MemberDisplayName(MemberNameStyle::SurnameFirst, &members) + u'\n' +
+                             QStringLiteral("bestaat al. Toch opslaan")))
             return QStringLiteral("NAAM");
     } else if (ShowIfFailed(CheckLidnr(members))) {
         return lidnr;

@@ -39,6 +39,19 @@ bool sameResidence(const MemberRow &a, const MemberRow &b)
            DbToBool(a.number(Lid::HISTORIE)) == DbToBool(b.number(Lid::HISTORIE));
 }
 
+// Whether a save changed what the choice of the main resident depends on:
+// the address, the set, the cancellation date, the birth date, or the flag
+// itself. Otherwise the household stays as it was chosen before.
+bool decidesHousehold(const MemberRow &old, const MemberRow &now)
+{
+    if (!sameResidence(old, now))
+        return true;
+    for (const Lid column : {Lid::OPZEGDATUM, Lid::GEBOREN, Lid::HOOFDBEW, Lid::MEDEBEW})
+        if (old[column].toString() != now[column].toString())
+            return true;
+    return false;
+}
+
 QString connectionError(Connection &connection)
 {
     return DatabaseErrorText(connection.database().lastError());
@@ -161,7 +174,7 @@ bool TdmLeden::saveMember(ClientDataset &members)
     if (state.inserting)
         keepRecordIdOnce = false;
     writeBack(members, state.row);
-    if (!state.inserting)
+    if (!state.inserting && state.options.readBack)
         showStoredRow(members, state.row.number(Lid::RECORD_ID));
     if (state.addressAction == AddressChangeAction::CopyAndInform)
         ShowInformation(AddressCopiedTitle, AddressCopiedText);
@@ -239,7 +252,7 @@ bool TdmLeden::followAddressChange(SaveState &state, QList<ResidentFlags> &flags
 // The main resident of the member's address, and of the household it left.
 bool TdmLeden::chooseMainResidents(SaveState &state, QList<ResidentFlags> &flags, QString &error)
 {
-    if (!state.options.determineMainResident)
+    if (!state.options.determineMainResident || (!state.inserting && !decidesHousehold(state.old, state.row)))
         return true;
     const TAdresData now = addressOf(state.row);
     const TAdresData old = addressOf(state.old);
@@ -282,25 +295,36 @@ bool TdmLeden::queueRequests(SaveState &state)
 
 bool TdmLeden::readMember(qint64 recordId, MemberRow *row, QString *error)
 {
-    QSqlQuery query = connection().query();
-    query.setForwardOnly(true);
-    query.prepare(BuildSingleMemberQuery(definitions));
+    const QString sql = BuildSingleMemberQuery(definitions);
+    QSqlError failure;
+    const std::shared_ptr<QSqlQuery> prepared = connection().preparedQuery(sql, &failure);
+    if (!prepared) {
+        *error = DatabaseErrorText(failure);
+        return false;
+    }
+    QSqlQuery &query = *prepared;
     query.addBindValue(recordId);
     if (!ExecCounted(query) || !query.next()) {
         *error = query.lastError().isValid() ? query.lastError().text()
                                              : QStringLiteral("Lid %1 bestaat niet.").arg(recordId);
+        query.finish();
         return false;
     }
-    // Values by position: the driver describes the whole record again for
-    // every value asked by name.
-    const QSqlRecord record = query.record();
+    if (storedRowColumns.sql != sql) {
+        const QSqlRecord record = query.record();
+        storedRowColumns = {sql, {}, {}};
+        for (int i = 0; i < MemberColumnCount; ++i)
+            storedRowColumns.columns << record.indexOf(MemberColumns()[size_t(i)].name);
+        for (const MemberFieldDefinition &federation : definitions.federation)
+            if (const int column = record.indexOf(federation.name); column >= 0)
+                storedRowColumns.federation.append({federation.name, column});
+    }
     for (int i = 0; i < MemberColumnCount; ++i) {
-        const int column = record.indexOf(MemberColumns()[size_t(i)].name);
+        const int column = storedRowColumns.columns[i];
         row->columns[size_t(i)] = column >= 0 ? query.value(column) : QVariant();
     }
-    for (const MemberFieldDefinition &federation : definitions.federation)
-        if (const int column = record.indexOf(federation.name); column >= 0)
-            row->federation.insert(federation.name, query.value(column));
+    for (const auto &[name, column] : std::as_const(storedRowColumns.federation))
+        row->federation.insert(name, query.value(column));
     query.finish();
     return true;
 }

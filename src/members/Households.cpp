@@ -27,9 +27,15 @@ bool DetermineMainResident(Connection &connection, const QString &postcode, cons
     if (!isNumber || postcode.trimmed().isEmpty())
         return true;
     Transaction transaction(connection);
-    QSqlQuery query = connection.query();
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT RECORDID, HOOFDBEW, MEDEBEW FROM SP_HOOFDBEWONER_BEPALEN(?, ?, ?, ?)"));
+    const QString sql = QStringLiteral("SELECT RECORDID, HOOFDBEW, MEDEBEW FROM SP_HOOFDBEWONER_BEPALEN(?, ?, ?, ?)");
+    QSqlError failure;
+    const std::shared_ptr<QSqlQuery> prepared = connection.preparedQuery(sql, &failure);
+    if (!prepared) {
+        if (error)
+            *error = DatabaseErrorText(failure);
+        return false;
+    }
+    QSqlQuery &query = *prepared;
     query.addBindValue(postcode);
     query.addBindValue(number);
     query.addBindValue(addition.isNull() ? QStringLiteral("") : addition);

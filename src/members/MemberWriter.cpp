@@ -259,10 +259,16 @@ bool MemberWriter::update(MemberRow &row, const MemberRow &old, const MemberWrit
         for (const int i : std::as_const(compared))
             conditions << QuotedIdentifier(MemberColumns()[size_t(i)].name) + QStringLiteral(" IS NOT DISTINCT FROM ?");
         const auto write = [&](bool guarded) -> std::optional<int> {
-            QSqlQuery query = connection.query();
-            query.prepare(QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE %2")
-                              .arg(changed.join(u','),
-                                   guarded ? conditions.join(QStringLiteral(" AND ")) : conditions.constFirst()));
+            const QString sql = QStringLiteral("UPDATE \"LEDEN\" SET %1 WHERE %2")
+                                    .arg(changed.join(u','),
+                                         guarded ? conditions.join(QStringLiteral(" AND ")) : conditions.constFirst());
+            QSqlError failure;
+            const std::shared_ptr<QSqlQuery> prepared = connection.preparedQuery(sql, &failure);
+            if (!prepared) {
+                fail(MemberWriteError::Database, DatabaseErrorText(failure));
+                return std::nullopt;
+            }
+            QSqlQuery &query = *prepared;
             for (const QVariant &value : values)
                 query.addBindValue(value);
             query.addBindValue(recordId);

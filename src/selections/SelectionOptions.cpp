@@ -113,7 +113,9 @@ bool saveOrRefuse(SelectionWalk &walk, qint64 id, CollectingPrompter &collector,
                   MemberChangeResult *outcome = nullptr)
 {
     collector.take();
-    const MemberChangeResult saved = walk.data().SaveMemberChange(walk.members());
+    MemberChangeOptions options;
+    options.readBack = false;
+    const MemberChangeResult saved = walk.data().SaveMemberChange(walk.members(), options);
     if (outcome)
         *outcome = saved;
     if (saved.saved())

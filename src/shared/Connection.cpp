@@ -49,7 +49,10 @@ public:
             thread = std::thread([this] { run(); });
         const quint64 id = ++lastId;
         watched.emplace(id, Watched{handle, deadline, false});
-        wake.notify_all();
+        // Woken only when this deadline comes before the one it sleeps until:
+        // waking it for every statement costs two thread switches each.
+        if (deadline < sleepingUntil)
+            wake.notify_all();
         return id;
     }
 
@@ -108,10 +111,12 @@ private:
                     next = std::min(next, entry.deadline);
                 }
             }
+            sleepingUntil = next;
             if (next == std::chrono::steady_clock::time_point::max())
                 wake.wait(lock);
             else
                 wake.wait_until(lock, next);
+            sleepingUntil = std::chrono::steady_clock::time_point::min();
         }
     }
 
@@ -121,6 +126,8 @@ private:
     std::map<quint64, Watched> watched;
     quint64 lastId = 0;
     bool stopping = false;
+    // The deadline the thread waits for; min() while it looks at the list.
+    std::chrono::steady_clock::time_point sleepingUntil = std::chrono::steady_clock::time_point::min();
 };
 
 std::optional<isc_db_handle> attachmentOf(const QSqlQuery &query)
@@ -243,6 +250,7 @@ void Connection::close()
         return;
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        transactionStatements.clear();
         if (transactionOpen)
             db.rollback();
         db.close();
@@ -268,6 +276,23 @@ QSqlQuery Connection::query() const
     return q;
 }
 
+std::shared_ptr<QSqlQuery> Connection::preparedQuery(const QString &sql, QSqlError *error)
+{
+    if (transactionOpen)
+        if (const auto kept = transactionStatements.constFind(sql); kept != transactionStatements.cend())
+            return *kept;
+    auto prepared = std::make_shared<QSqlQuery>(query());
+    prepared->setForwardOnly(true);
+    if (!prepared->prepare(sql)) {
+        if (error)
+            *error = prepared->lastError();
+        return nullptr;
+    }
+    if (transactionOpen)
+        transactionStatements.insert(sql, prepared);
+    return prepared;
+}
+
 bool Connection::beginTransaction()
 {
     if (transactionOpen)
@@ -285,6 +310,7 @@ bool Connection::commit()
         rollback();
         return false;
     }
+    transactionStatements.clear();
     const bool ok = database().commit();
     if (ok)
         transactionOpen = false;
@@ -295,6 +321,7 @@ bool Connection::rollback()
 {
     if (!transactionOpen)
         return true;
+    transactionStatements.clear();
     const bool ok = database().rollback();
     transactionOpen = false;
     rollbackOnly = false;

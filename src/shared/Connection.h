@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <chrono>
+#include <memory>
+#include <optional>
 
 class QSqlError;
 
@@ -42,6 +45,13 @@ public:
     QSqlDatabase database() const;
     // A query on this connection that delivers NUMERIC values as exact text.
     QSqlQuery query() const;
+    // A query prepared once per transaction: a statement run for every member
+    // of a bulk operation is prepared for the first and reused for the rest.
+    // Outside a transaction each call prepares anew. The caller finishes the
+    // query when done with its rows, and runs no other statement of the same
+    // text while it still reads them. Null when the text does not prepare,
+    // with the reason in error.
+    std::shared_ptr<QSqlQuery> preparedQuery(const QString &sql, QSqlError *error = nullptr);
 
     bool inTransaction() const { return transactionOpen; }
     bool beginTransaction();
@@ -60,6 +70,7 @@ private:
     ConnectionParams connectionParams;
     bool transactionOpen = false;
     bool rollbackOnly = false;
+    QHash<QString, std::shared_ptr<QSqlQuery>> transactionStatements;
 };
 
 // A unit of work: begins a transaction, or joins the one already open.

@@ -133,6 +133,10 @@ private slots:
         QVERIFY(club.change(id, {{"STRAAT", "Dorpsstraat"}}));
         QCOMPARE(club.column(id, "STRAAT").toString(), QString("Dorpsstraat"));
         QCOMPARE(club.column(id, "DEBET").toString(), QString("99.95"));
+        // The member only: the household stays as chosen, for nothing it
+        // depends on changed.
+        QCOMPARE(club.data.LastSaveStatementCount(), 1);
+        QVERIFY(club.change(id, {{"GEBOREN", QDate(1990, 5, 1)}}));
         QCOMPARE(club.data.LastSaveStatementCount(), 2); // the member and its household
     }
 
@@ -445,7 +449,7 @@ private slots:
         QVERIFY(id > 0);
         QCOMPARE(club.count("EXTLEDEN"), 0);
         QVERIFY(club.change(id, {{"NAAM", "Ander"}}));
-        QCOMPARE(club.data.LastSaveStatementCount(), 2);
+        QCOMPARE(club.data.LastSaveStatementCount(), 1);
     }
 
     void memberQueryText()

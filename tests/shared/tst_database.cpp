@@ -6,6 +6,8 @@
 #include "shared/Procedures.h"
 
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 class TestDatabaseDefinition : public QObject
@@ -19,6 +21,7 @@ private slots:
     void storedMessages();
     void settingsKeyIsUniqueWithoutRegardToCase();
     void createRefusesExistingFile();
+    void preparedStatementsLiveForOneTransaction();
 };
 
 void TestDatabaseDefinition::scriptSplitting_data()
@@ -103,6 +106,43 @@ void TestDatabaseDefinition::createRefusesExistingFile()
     QVERIFY(error.contains("bestaat al"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("keep me"));
+}
+
+// A statement kept across a commit would run in a transaction that no longer
+// exists; inside one transaction it is prepared once.
+void TestDatabaseDefinition::preparedStatementsLiveForOneTransaction()
+{
+    TestDatabase db;
+    Connection &connection = db.connection();
+    const QString insert = QStringLiteral("EXECUTE PROCEDURE SP_INSTELLINGEN_ADD(?, ?, ?)");
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM INSTELLINGEN WHERE CATEGORIE = ?");
+    for (const int pass : {0, 1, 2}) {
+        const bool commit = pass != 1;
+        Transaction transaction(connection);
+        std::shared_ptr<QSqlQuery> first = connection.preparedQuery(insert);
+        std::shared_ptr<QSqlQuery> again = connection.preparedQuery(insert);
+        QVERIFY(first && again);
+        QCOMPARE(first->result(), again->result());
+        for (const QString &name : {QStringLiteral("A%1"), QStringLiteral("B%1")}) {
+            std::shared_ptr<QSqlQuery> add = connection.preparedQuery(insert);
+            add->addBindValue(QStringLiteral("PROEF"));
+            add->addBindValue(name.arg(pass));
+            add->addBindValue(QStringLiteral("x"));
+            QVERIFY2(add->exec(), qPrintable(add->lastError().text()));
+        }
+        if (commit)
+            QVERIFY(transaction.commit());
+        else
+            transaction.rollback();
+    }
+    Transaction reading(connection);
+    std::shared_ptr<QSqlQuery> counted = connection.preparedQuery(count);
+    QVERIFY(counted);
+    counted->addBindValue(QStringLiteral("PROEF"));
+    QVERIFY2(counted->exec() && counted->next(), qPrintable(counted->lastError().text()));
+    QCOMPARE(counted->value(0).toInt(), 4);
+    counted->finish();
+    QVERIFY(!connection.preparedQuery(QStringLiteral("SELECT NOTHING FROM NOWHERE")));
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseDefinition)
