@@ -285,11 +285,9 @@ ClieOpFileResult FileRun::run()
     Transaction transaction(connection);
     if (!transaction.isActive())
         return failed(QStringLiteral("De database kon geen transactie beginnen."));
+    // A run inside the caller's transaction leaves it to be rolled back.
     const auto abandon = [&](const QString &text) {
-        if (transaction.ownsTransaction())
-            transaction.rollback();
-        else
-            connection.markRollbackOnly();
+        transaction.rollback();
         return failed(text);
     };
     QString error;
@@ -308,7 +306,7 @@ ClieOpFileResult FileRun::run()
         return abandon(error);
     if (!write(built))
         return abandon(result.error);
-    if (transaction.ownsTransaction() && !transaction.commit())
+    if (!transaction.commit())
         return abandon(QStringLiteral("De tellers van het bankbestand konden niet worden vastgelegd; er is geen "
                                       "bestand gemaakt."));
     result.ok = true;
