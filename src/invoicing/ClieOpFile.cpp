@@ -303,7 +303,11 @@ ClieOpFileResult FileRun::run()
     if (!built.ok)
         return abandon(built.noTransactions ? StoredMessageText(QStringLiteral("GeenPosten")) : built.error);
     if (request.production && !moveCounters(connection, settings, built, &error))
-        return abandon(error);
+        return abandon(
+            QStringLiteral("De tellers van het bankbestand konden niet worden bijgewerkt; mogelijk maakt een "
+                           "ander werkstation op dit moment een bankbestand. Er is geen bestand gemaakt; "
+                           "probeer het over enkele ogenblikken opnieuw.\n%1")
+                .arg(error));
     if (!write(built))
         return abandon(result.error);
     if (!transaction.commit())

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,6 +120,7 @@ private slots:
     void aFailingCopyMovesNoCounterAndLeavesNoFile();
     void anUnreadableTemplateWritesNothing();
     void aMissingDirectoryOrClubAccountIsRefused();
+    void aSecondWorkstationCannotTakeTheSameFileId();
 
 private:
     ClieOpFileRequest request(bool production);
@@ -588,6 +590,31 @@ void TestClieOpFile::aMissingDirectoryOrClubAccountIsRefused()
     QCOMPARE(CreateClieOpFile(connection, request(true)).error,
              QStringLiteral("Het bankrekeningnr van de licentiehouder ontbreekt."));
     QVERIFY(QDir(target.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestClieOpFile::aSecondWorkstationCannotTakeTheSameFileId()
+{
+    SetLockTimeout(std::chrono::milliseconds(500));
+    QTemporaryDir otherTarget;
+    Connection other(QStringLiteral("other workstation"));
+    QVERIFY(other.open(database->params()));
+    {
+        // The first run holds its counters until its caller commits.
+        Transaction held(database->connection());
+        const ClieOpFileResult first = CreateClieOpFile(database->connection(), request(true));
+        QVERIFY2(first.ok, qPrintable(first.error));
+        ClieOpFileRequest second = request(true);
+        second.directory = otherTarget.path();
+        const ClieOpFileResult result = CreateClieOpFile(other, second);
+        QVERIFY(!result.ok);
+        QVERIFY2(result.error.contains(QStringLiteral("ander werkstation")), qPrintable(result.error));
+        QVERIFY(QDir(otherTarget.path()).entryList(QDir::Files).isEmpty());
+        QVERIFY(held.commit());
+    }
+    const ClieOpFileResult after = CreateClieOpFile(other, request(true));
+    QVERIFY2(after.ok, qPrintable(after.error));
+    QCOMPARE(QFileInfo(after.filePaths.value(0)).fileName(), QStringLiteral("CLIEOP03.002"));
+    other.close();
 }
 
 QTEST_GUILESS_MAIN(TestClieOpFile)
