@@ -1,6 +1,7 @@
 #include "ClieOpRecords.h"
 
 #include "members/MemberRecordRules.h"
+#include "shared/AccountRules.h"
 #include "shared/CodePages.h"
 
 #include <QRegularExpression>
@@ -108,6 +109,7 @@ public:
     Builder(const ClieOpBuildSettings &settings)
         : settings(settings)
         , codes(codesOf(settings.kind))
+        , principalAccount(NormaliseAccountNumber(settings.principalAccount).trimmed().toUpper())
     {}
 
     ClieOpBuildResult build(const QList<ClieOpRow> &rows);
@@ -128,6 +130,7 @@ private:
 
     const ClieOpBuildSettings &settings;
     KindCodes codes;
+    QString principalAccount;
     QList<ClieOpBuiltFile> files;
     QString error;
 
@@ -184,7 +187,7 @@ bool Builder::startFile(int sequence)
                                     .digits(29, 1, settings.duplicate ? QStringLiteral("2") : QStringLiteral("1"))) &&
                     store(file, Record(QStringLiteral("0010B"))
                                     .digits(6, 2, codes.group)
-                                    .text_(8, 10, zeroAndLastNine(settings.principalAccount))
+                                    .text_(8, 10, zeroAndLastNine(principalAccount))
                                     .digits(18, 4, QStringLiteral("0001"))
                                     .text_(22, 3, QStringLiteral("EUR"))) &&
                     store(file, Record(QStringLiteral("0020A")).text_(6, 32, description.left(32))) &&
@@ -213,7 +216,8 @@ bool Builder::finishFile()
 
 bool Builder::transactionOf(const ClieOpRow &row, Transaction *transaction)
 {
-    const QString account = row.account.left(10).trimmed().toUpper();
+    // A number typed before it was normalised ("1234567") gets its stored form.
+    const QString account = NormaliseAccountNumber(row.account).trimmed().toUpper();
     const QString who = settings.kind == ClieOpKind::Collection
                             ? MemberDisplayName(MemberNameStyle::InitialsFirst, row.name.trimmed(),
                                                 row.initials.trimmed(), row.infix.trimmed())
@@ -256,10 +260,10 @@ bool Builder::addTransaction(const Transaction &t)
     ClieOpBuiltFile &file = files.last();
     file.transactions += 1;
     file.total += t.amount;
-    file.hash = AddToAccountHash(file.hash, AccountHashPart(settings.principalAccount));
+    file.hash = AddToAccountHash(file.hash, AccountHashPart(principalAccount));
     file.hash = AddToAccountHash(file.hash, AccountHashPart(t.account));
     const bool collection = settings.kind == ClieOpKind::Collection;
-    const QString principal = zeroAndLastNine(settings.principalAccount);
+    const QString principal = zeroAndLastNine(principalAccount);
     const QString counter = zeroAndLastNine(t.account);
     if (!store(file, Record(QStringLiteral("0100A"))
                          .digits(6, 4, t.type)
@@ -280,7 +284,7 @@ bool Builder::addTransaction(const Transaction &t)
 ClieOpBuildResult Builder::build(const QList<ClieOpRow> &rows)
 {
     ClieOpBuildResult result;
-    if (!IsClieOpAccount(settings.principalAccount.trimmed().toUpper())) {
+    if (!IsClieOpAccount(principalAccount)) {
         result.error = QStringLiteral("Het rekeningnummer van de opdrachtgever \"%1\" is geen bank- of gironummer "
                                       "van 10 posities.")
                            .arg(settings.principalAccount.trimmed());

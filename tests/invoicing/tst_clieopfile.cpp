@@ -203,6 +203,7 @@ void TestClieOpFile::theTransactionTypeFollowsTheAccountAndItsStatus_data()
     QTest::newRow("giro, duplicate of a later one") << "P001234567" << 2 << true << false << "1001";
     QTest::newRow("bank, first collection") << "0987654321" << 0 << false << false << "1001";
     QTest::newRow("bank, NAWVervolg") << "0987654321" << 0 << false << true << "1001";
+    QTest::newRow("giro typed without P") << "1234567" << 0 << false << false << "1002";
 }
 
 void TestClieOpFile::theTransactionTypeFollowsTheAccountAndItsStatus()
@@ -389,7 +390,7 @@ void TestClieOpFile::accentedLettersAreWrittenWithoutAccents()
 void TestClieOpFile::anAccountThatIsNotTenPositionsRefusesTheFile_data()
 {
     QTest::addColumn<QString>("account");
-    QTest::newRow("not normalised") << "12345";
+    QTest::newRow("too many digits") << "123456789012";
     QTest::newRow("an IBAN") << "NL91ABNA0417164300";
     QTest::newRow("letters") << "P00123456X";
 }
