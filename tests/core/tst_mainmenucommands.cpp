@@ -7,8 +7,8 @@
 #include "core/ui/MainForm.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
+#include "kolibrilink/ui/FederationLinkCommands.h"
 #include "members/ui/CodeCommands.h"
-#include "members/ui/FederationLibraryCommands.h"
 #include "members/ui/MemberCommands.h"
 #include "printing/ui/PrintCommands.h"
 #include "reports/ui/ReportCommands.h"
@@ -75,7 +75,7 @@ void TestMainMenuCommands::everyCommandWorks()
     TMainForm mainForm(commands);
     for (auto wire :
          {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands, WireBookkeepingCommands,
-          WireExportCommands, WirePrintCommands, WireFederationLibraryCommands, WireInvoicingCommands})
+          WireExportCommands, WirePrintCommands, WireFederationLinkCommands, WireInvoicingCommands})
         wire(commands, mainForm);
     // Still waiting for their windows: the bookkeeping's own registers and runs.
     static const QStringList pending{
