@@ -43,9 +43,22 @@ QString cut(const QVariant &value, int width, bool leftTrim = true)
     return text.left(width);
 }
 
-QString nowText()
+// A moment as the federation tables hold it: date and time of day in UTC,
+// to the second, without a zone.
+QDateTime tableStamp(const QDateTime &utc)
 {
-    return QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime moment = utc.toUTC();
+    return QDateTime(moment.date(), QTime(moment.time().hour(), moment.time().minute(), moment.time().second()));
+}
+
+// "yyyy-mm-ddThh:nn:ssZ" as received: characters 1-10 and 12-19.
+QVariant stampValue(const QString &text)
+{
+    const QDate date = QDate::fromString(text.mid(0, 10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11, 8), QStringLiteral("HH:mm:ss"));
+    if (date.isValid() && time.isValid())
+        return QDateTime(date, time);
+    return text.mid(0, 10) + u' ' + text.mid(11, 8);
 }
 
 QString logStamp()
@@ -362,7 +375,7 @@ bool Run::sendRow(const RowValues &row, int bond, int n, int total)
     // that went out before without an answer keeps its id, so that the
     // broker can tell it is the same request.
     QString verzoekId = row.value(QStringLiteral("VerzoekID")).toString().trimmed();
-    const QString stamp = nowText();
+    const QDateTime stamp = tableStamp(QDateTime::currentDateTimeUtc());
     {
         Transaction transaction(db);
         if (verzoekId.isEmpty()) {
@@ -447,7 +460,7 @@ bool Run::sendRow(const RowValues &row, int bond, int n, int total)
     set(QStringLiteral("Domein"), header.domein);
     set(QStringLiteral("SchemaNaam"), header.schemaNaam);
     set(QStringLiteral("SchemaVersie"), header.schemaVersie);
-    set(QStringLiteral("DatumTijdStempel"), header.stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    set(QStringLiteral("DatumTijdStempel"), tableStamp(header.stamp));
     set(QStringLiteral("GUIDZender"), header.guidZender);
     set(QStringLiteral("VERZSTATUS"), reply.status);
     QSqlQuery update = db.query();
@@ -619,7 +632,7 @@ bool Run::readStaged(qint64 id, const QString &text)
                         continue;
                     const QString value = child.nodeValue();
                     if (column.compare(QLatin1String("DatumTijdStempel"), Qt::CaseInsensitive) == 0)
-                        values.insert(column, value.mid(0, 10) + u' ' + value.mid(11, 8));
+                        values.insert(column, stampValue(value));
                     else if (inBond && multiValued.contains(element.toUpper())) {
                         QString current = values.value(column).toString();
                         values.insert(column, (current.isEmpty() ? QStringLiteral("~") : current) + value + u'~');
@@ -634,7 +647,8 @@ bool Run::readStaged(qint64 id, const QString &text)
     }
     const RowValues row(values);
     const QString verzoekId = row.value(QStringLiteral("VerzoekID")).toString();
-    const QString stamp = row.value(QStringLiteral("DatumTijdStempel")).toString();
+    const QVariant stampValue = row.value(QStringLiteral("DatumTijdStempel"));
+    const QString stamp = stampValue.toString();
     if (error.isEmpty() && (verzoekId.isEmpty() || stamp.trimmed().isEmpty()))
         error = QStringLiteral("Het bericht heeft geen VerzoekID of DatumTijdStempel.");
     Transaction transaction(db);
@@ -644,7 +658,7 @@ bool Run::readStaged(qint64 id, const QString &text)
             QStringLiteral("SELECT COUNT(*) FROM \"ONTVANGEN\" WHERE \"%1\" = ? AND \"%2\" = ?")
                 .arg(row.column(QStringLiteral("VerzoekID")), row.column(QStringLiteral("DatumTijdStempel"))));
         existing.addBindValue(verzoekId);
-        existing.addBindValue(stamp);
+        existing.addBindValue(stampValue);
         if (!exec(existing, &error) || !existing.next()) {
             if (error.isEmpty())
                 error = DatabaseErrorText(existing.lastError());

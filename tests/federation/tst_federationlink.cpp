@@ -4,8 +4,10 @@
 #include "core/CommandManager.h"
 #include "core/ui/MainForm.h"
 #include "federation/SchemaImport.h"
+#include "kolibrilink/CertificateSetup.h"
 #include "kolibrilink/FederationOverview.h"
 #include "kolibrilink/LibraryCall.h"
+#include "kolibrilink/ui/CertificateSetupFlow.h"
 #include "kolibrilink/ui/FederationLinkCommands.h"
 #include "kolibrilink/ui/KolibriWindows.h"
 #include "members/FederationSchemaElements.h"
@@ -13,10 +15,15 @@
 
 #include "../members/MemberFixture.h"
 #include "SchemaFixtures.h"
+#include "TestCertificates.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -49,16 +56,19 @@ struct Link : MemberFixture
     void receivedError(const QString &verzoekId, const QString &code, const QString &stamp, const QString &number,
                        qint64 requestFor = 0, const QString &requestStamp = QString())
     {
-        QVERIFY(run("INSERT INTO \"ONTVANGEN\" (\"VerzoekID\", \"DatumTijdStempel\", \"FunctieCode\", \"Status\", "
-                    "\"FoutCode\", \"OrganisatieLidnummer\", \"ONTVSTATUS\", \"VERWSTATUS\") "
-                    "VALUES (?, ?, ?, 'Afgekeurd', 'E1', ?, 0, 1)",
-                    {verzoekId, stamp, code, number}));
+        QVERIFY(
+            run(QStringLiteral("INSERT INTO \"ONTVANGEN\" (\"VerzoekID\", \"DatumTijdStempel\", \"FunctieCode\", "
+                               "\"Status\", \"FoutCode\", \"OrganisatieLidnummer\", \"ONTVSTATUS\", \"VERWSTATUS\") "
+                               "VALUES (?, TIMESTAMP '%1', ?, 'Afgekeurd', 'E1', ?, 0, 1)")
+                    .arg(stamp),
+                {verzoekId, code, number}));
         if (requestFor > 0)
-            QVERIFY(run("INSERT INTO \"TEVERZENDEN\" (\"MESSAGE_ID\", \"RECORD_ID\", \"VerzoekID\", "
-                        "\"DatumTijdStempel\", \"FunctieCode\", \"VERZSTATUS\") VALUES (?, ?, ?, ?, "
-                        "'VerzoekWijzigenLid', 200)",
-                        {QString::number(++messages), QString::number(requestFor), verzoekId,
-                         requestStamp.isEmpty() ? QVariant() : QVariant(requestStamp)}));
+            QVERIFY(run(QStringLiteral("INSERT INTO \"TEVERZENDEN\" (\"MESSAGE_ID\", \"RECORD_ID\", \"VerzoekID\", "
+                                       "\"DatumTijdStempel\", \"FunctieCode\", \"VERZSTATUS\") VALUES (?, ?, ?, %1, "
+                                       "'VerzoekWijzigenLid', 200)")
+                            .arg(requestStamp.isEmpty() ? QStringLiteral("NULL")
+                                                        : QStringLiteral("TIMESTAMP '%1'").arg(requestStamp)),
+                        {QString::number(++messages), QString::number(requestFor), verzoekId}));
     }
     int errorRows()
     {
@@ -123,7 +133,7 @@ private slots:
         QCOMPARE(f.errorRows(), 2);
         // A newer request of the member overtakes the first error.
         QVERIFY(f.run("INSERT INTO \"TEVERZENDEN\" (\"MESSAGE_ID\", \"RECORD_ID\", \"VerzoekID\", "
-                      "\"DatumTijdStempel\") VALUES ('900', ?, 'R2', '2026-12-01 11:00:00')",
+                      "\"DatumTijdStempel\") VALUES ('900', ?, 'R2', TIMESTAMP '2026-12-01 11:00:00')",
                       {QString::number(id)}));
         QCOMPARE(f.errorRows(), 1);
 
@@ -203,6 +213,57 @@ private slots:
         QVERIFY(f.prompter.texts().isEmpty());
         ShowFederationErrorList(mainForm, false);
         QCOMPARE(f.prompter.lastText(), QStringLiteral("De foutenlijst is leeg."));
+    }
+
+    void theCertificateFillsTheFederationSettings()
+    {
+        QTemporaryDir work;
+        QTemporaryDir store;
+        TestCertificates certs(work.path());
+        QVERIFY2(certs.makeCa("ca", "/O=Testbond/CN=Testbond Test CA certificaat"), qPrintable(certs.error));
+        QVERIFY2(certs.makeCertificate("ca", "club", "/C=NL/O=TESTBOND\\/12345/OU=6F1C2B7A/CN=Zwemclub De Golf"),
+                 qPrintable(certs.error));
+        QVERIFY(TestCertificates::copy(certs.certificateFile("club"), QDir(store.path()).filePath("club.pem")));
+        QVERIFY(TestCertificates::copy(certs.certificateFile("ca"), QDir(store.path()).filePath("ca.pem")));
+        QString error;
+        const QList<FederationCertificate> found = ListFederationCertificates(&error, store.path());
+        QCOMPARE(found.size(), 1); // the CA is no club's certificate
+        QCOMPARE(found[0].federationName(), QStringLiteral("TESTBOND"));
+        QCOMPARE(found[0].clubNumber(), QStringLiteral("12345"));
+        QCOMPARE(found[0].unit, QStringLiteral("6F1C2B7A"));
+        QVERIFY(found[0].isTestCertificate());
+
+        ScriptedPrompter prompter;
+        QDialog dialog;
+        dialog.setWindowTitle("Diverse instellingen");
+        QCheckBox member, kolibri, automatic;
+        QLineEdit name, number, guid, issuer, broker("oud.example.org"), server;
+        CertificateSetupForm form;
+        form.dialog = &dialog;
+        form.bondsLid = &member;
+        form.kolibri = &kolibri;
+        form.autoImport = &automatic;
+        form.bondsNaam = &name;
+        form.bondsNummer = &number;
+        form.guid = &guid;
+        form.issuer = &issuer;
+        form.broker = &broker;
+        form.schemaServer = &server;
+        form.storeFolder = store.path();
+        prompter.answer(PromptAnswer::Yes); // replace the unknown broker
+        prompter.answer(PromptAnswer::Yes); // use the exchange
+        prompter.answer(PromptAnswer::No);  // no automatic import
+        RunCertificateSetup(form);
+        QVERIFY(member.isChecked());
+        QCOMPARE(name.text(), QStringLiteral("TESTBOND"));
+        QCOMPARE(number.text(), QStringLiteral("12345"));
+        QCOMPARE(guid.text(), QStringLiteral("6F1C2B7A"));
+        QCOMPARE(issuer.text(), QStringLiteral("Testbond Test CA certificaat"));
+        QCOMPARE(broker.text(), TestBrokerHost);
+        QVERIFY(kolibri.isChecked());
+        QVERIFY(!automatic.isChecked());
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Diverse instellingen"));
+        QVERIFY(prompter.texts().contains(QStringLiteral("Certificaat gevonden, bond TESTBOND wordt geïnstalleerd.")));
     }
 
     void reRegistrationQueuesEveryFederationMemberOnce()

@@ -1,6 +1,8 @@
 // One send-and-receive run against a broker on 127.0.0.1: requests go out
 // signed, the mailbox is emptied, and the answers reach the members.
 #include "exchange/SendReceive.h"
+#include "exchange/ui/ExchangeReportDlg.h"
+#include "exchange/ui/VerzOntvDlg.h"
 #include "federation/SchemaImport.h"
 #include "members/FederationSchemaElements.h"
 #include "shared/IniFile.h"
@@ -10,8 +12,11 @@
 #include "KolibriBroker.h"
 #include "SchemaFixtures.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextEdit>
 
 namespace {
 
@@ -59,7 +64,8 @@ struct Exchange : MemberFixture
                     {"BONDSLID", -1},
                     {"BONDSSTATUS", 1},
                     {"Sportklasse", "A"},
-                    {"Scheidsrechter", "0"}});
+                    {"Scheidsrechter", "0"},
+                    {"Spelerspas", "N"}});
     }
 
     ExchangeRunResult exchange(KolibriBroker &broker, bool memberList = false)
@@ -337,6 +343,49 @@ private slots:
                      .toString(),
                  QStringLiteral("B"));
         QCOMPARE(f.count(QStringLiteral("TEVERZENDEN")), 0);
+    }
+
+    void theWindowRunsTheExchangeAndItsReportIsSaved()
+    {
+        Exchange f;
+        QVERIFY(f.addMember(QStringLiteral("Venster")) > 0);
+        KolibriBroker broker;
+        broker.answerRequests([](const KolibriBroker::Request &request) {
+            return answerFor(request, QStringLiteral("2026-12-14T10:00:00Z"),
+                             QStringLiteral("<Lid><OrganisatieLidnummer>V1</OrganisatieLidnummer></Lid>"));
+        });
+        ExchangeRunOptions options = ExchangeRunOptionsFromIni(false);
+        options.broker.broker = broker.host();
+        TfrmVerzOntv window(f.connection(), f.data, options);
+        window.setShowReport(false);
+        window.show();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Kolibri - verzenden en ontvangen"));
+        QVERIFY(!window.findChild<QPushButton *>("btnXmlBestand")->isVisible());
+        QVERIFY(!window.findChild<QPushButton *>("btnAnnuleren")->isEnabled());
+        QTest::mouseClick(window.findChild<QPushButton *>("btnStarten"), Qt::LeftButton);
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QCOMPARE(window.findChild<QLabel *>("lblVerzend")->text(),
+                 QStringLiteral("1 berichten verzonden; 0 berichten rejected "));
+        QCOMPARE(window.findChild<QLabel *>("lblVerwerk")->text(),
+                 QStringLiteral("1 berichten verwerkt; 0 berichten rejected "));
+        const QStringList report = window.lastResult().report;
+        QVERIFY(report.first().startsWith(QStringLiteral("Verzend en Ontvangstrapportage Kolibri, d.d. ")));
+        QVERIFY(report.contains(QStringLiteral("* Verzenden *")));
+
+        TfrmRapportage shown(report);
+        QCOMPARE(shown.windowTitle(), QStringLiteral("Verzend en ontvangsrapportage"));
+        QTemporaryDir folder;
+        QString error;
+        const QString text = QDir(folder.path()).filePath(QStringLiteral("rapport.TXT"));
+        QVERIFY2(shown.saveTo(text, &error), qPrintable(error));
+        QFile saved(text);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), report.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
+        const QString pdf = QDir(folder.path()).filePath(QStringLiteral("rapport.pdf"));
+        QVERIFY2(shown.saveTo(pdf, &error), qPrintable(error));
+        QFile printed(pdf);
+        QVERIFY(printed.open(QIODevice::ReadOnly));
+        QVERIFY(printed.read(4) == "%PDF");
     }
 
     void theCommandLineRunsOneExchange()

@@ -11,6 +11,7 @@
 #include "members/FederationSchemaElements.h"
 #include "members/ui/LedenScherm.h"
 #include "selections/FederationRows.h"
+#include "shared/Backup.h"
 #include "shared/FederationSchema.h"
 #include "shared/Procedures.h"
 #include "shared/Prompter.h"
@@ -116,7 +117,14 @@ void reRegister(TMainForm &mainForm)
             card->ShowMember(check.firstMissing);
         return;
     }
+    // What is deleted cannot be undone: a backup first.
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString backupFile;
+    if (!BackupDatabase(connection.params().database, backupFile, nullptr, &error)) {
+        QApplication::restoreOverrideCursor();
+        prompter.warning(QStringLiteral("Er kon geen backup worden gemaakt; er is niets veranderd.\n") + error);
+        return;
+    }
     int count = 0;
     const bool done = ReRegisterAllMembers(connection, *data, &count, &error);
     QApplication::restoreOverrideCursor();
