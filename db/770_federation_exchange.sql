@@ -18,3 +18,13 @@ CREATE TABLE KOLIBRI_POSTBUS (
 );
 
 CREATE INDEX IX_KOLIBRI_POSTBUS_VERWERKING ON KOLIBRI_POSTBUS (VERWERKING);
+
+-- Errors of the error list marked as dealt with ("Verwijder fout"). The mark
+-- is also put in front of the error code when the code's column can hold it;
+-- a federation's code column is often too short for that.
+CREATE TABLE KOLIBRI_AFGEHANDELD (
+  VERZOEKID VARCHAR(50) NOT NULL,
+  DATUMTIJDSTEMPEL TIMESTAMP NOT NULL,
+  AFGEHANDELD_OP TIMESTAMP NOT NULL,
+  CONSTRAINT PK_KOLIBRI_AFGEHANDELD PRIMARY KEY (VERZOEKID, DATUMTIJDSTEMPEL)
+);

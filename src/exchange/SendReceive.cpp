@@ -959,8 +959,20 @@ bool Run::markReceived(const RowValues &row, const QVariantHash &changes, std::o
         update.addBindValue(value);
     update.addBindValue(row.value(QStringLiteral("VerzoekID")));
     update.addBindValue(row.value(QStringLiteral("DatumTijdStempel")));
-    if (!exec(update, error))
-        return false;
+    if (!exec(update, error)) {
+        // A reason too long for the federation's columns: the row is still
+        // marked as handled, so that it is not applied again next time.
+        if (changes.size() == 1 || !changes.contains(QStringLiteral("VERWSTATUS")))
+            return false;
+        transaction.rollback();
+        const QString first = *error;
+        if (!markReceived(row, {{QStringLiteral("VERWSTATUS"), changes.value(QStringLiteral("VERWSTATUS"))}}, recordId,
+                          memberChanges, error))
+            return false;
+        *error = first;
+        add(first);
+        return true;
+    }
     if (recordId && !memberChanges.isEmpty()) {
         QStringList memberSets;
         QVariantList memberValues;

@@ -32,6 +32,9 @@ QString FederationViewQuery(FederationView view)
         return QStringLiteral("select o.*, v.record_id as REQUEST_RECORD_ID\nfrom ontvangen o\n"
                               "left join teverzenden v\non o.\"VerzoekID\" = v.\"VerzoekID\"\n"
                               "where o.\"FoutCode\" is not null\nand o.\"FoutCode\" not like '<Verwijderd>%'\n"
+                              "and not exists(select * from KOLIBRI_AFGEHANDELD a\n"
+                              "                where a.VERZOEKID = o.\"VerzoekID\" and a.DATUMTIJDSTEMPEL = "
+                              "o.\"DatumTijdStempel\")\n"
                               "and not exists(select *\n                 from teverzenden t\n"
                               "                where t.\"RECORD_ID\" = v.\"RECORD_ID\"\n"
                               "                  and ((t.\"DatumTijdStempel\" is null) or\n"
@@ -271,11 +274,24 @@ int columnLength(Connection &connection, const QString &table, const QString &co
 bool MarkErrorHandled(Connection &connection, const QSqlRecord &row, QString *error)
 {
     const int index = fieldIndex(row, QStringLiteral("FoutCode"));
-    QString value = QStringLiteral("<Verwijderd>") + (index >= 0 ? row.value(index).toString() : QString());
-    if (const int length = columnLength(connection, QStringLiteral("ONTVANGEN"), QStringLiteral("FoutCode"));
-        length > 0)
-        value = value.left(length);
-    return updateReceived(connection, row, {QStringLiteral("\"FoutCode\" = ?")}, {value}, error);
+    const QString value = QStringLiteral("<Verwijderd>") + (index >= 0 ? row.value(index).toString() : QString());
+    const int length = columnLength(connection, QStringLiteral("ONTVANGEN"), QStringLiteral("FoutCode"));
+    Transaction transaction(connection);
+    QSqlQuery mark = connection.query();
+    mark.prepare(
+        QStringLiteral("UPDATE OR INSERT INTO KOLIBRI_AFGEHANDELD (VERZOEKID, DATUMTIJDSTEMPEL, "
+                       "AFGEHANDELD_OP) VALUES (?, ?, CURRENT_TIMESTAMP) MATCHING (VERZOEKID, DATUMTIJDSTEMPEL)"));
+    mark.addBindValue(row.value(fieldIndex(row, QStringLiteral("VerzoekID"))));
+    mark.addBindValue(row.value(fieldIndex(row, QStringLiteral("DatumTijdStempel"))));
+    if (!mark.exec()) {
+        *error = DatabaseErrorText(mark.lastError());
+        return false;
+    }
+    // The code keeps its text when the mark does not fit in front of it.
+    if ((length <= 0 || value.size() <= length) &&
+        !updateReceived(connection, row, {QStringLiteral("\"FoutCode\" = ?")}, {value}, error))
+        return false;
+    return transaction.commit();
 }
 
 bool AcceptProposedMember(Connection &connection, const QSqlRecord &row, QString *error, const QString &programFolder)

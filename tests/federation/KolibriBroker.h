@@ -3,6 +3,7 @@
 #include "TestCertificates.h"
 
 #include <QDomDocument>
+#include <QHash>
 #include <QHostAddress>
 #include <QMutex>
 #include <QQueue>

@@ -28,8 +28,8 @@ struct Exchange : MemberFixture
     {
         for (const char *schema : {"TESTBOND_AanmeldenLid_V1.2.1.3.1.xsd", "TESTBOND_WijzigenLid_V1.2.2.3.1.xsd",
                                    "TESTBOND_AfmeldenLid_V1.2.1.3.1.xsd"}) {
-            const SchemaImportResult result =
-                ImportSchemaFile(connection(), schemaFixture(QString::fromLatin1(schema)));
+            const SchemaImportResult result = ImportSchemaFile(
+                connection(), schemaFixture(QStringLiteral("../exchange-schemas/") + QString::fromLatin1(schema)));
             if (!result.ok())
                 qWarning("%s", qPrintable(result.error));
         }
@@ -185,8 +185,9 @@ private slots:
         KolibriBroker broker;
         int stamp = 0;
         broker.answerRequests([&stamp](const KolibriBroker::Request &request) {
-            return answerFor(request, QStringLiteral("2026-12-14T10:00:%1Z").arg(++stamp, 2, 10, QLatin1Char('0')),
-                             QStringLiteral("<Lid><OrganisatieLidnummer>N%1</OrganisatieLidnummer></Lid>").arg(stamp));
+            const int n = ++stamp;
+            return answerFor(request, QStringLiteral("2026-12-14T10:00:%1Z").arg(n, 2, 10, QLatin1Char('0')),
+                             QStringLiteral("<Lid><OrganisatieLidnummer>N%1</OrganisatieLidnummer></Lid>").arg(n));
         });
         broker.dropRequest(2); // the second request never gets its answer
         ExchangeRunResult result = f.exchange(broker);
@@ -362,7 +363,7 @@ private slots:
         QCOMPARE(window.windowTitle(), QStringLiteral("Kolibri - verzenden en ontvangen"));
         QVERIFY(!window.findChild<QPushButton *>("btnXmlBestand")->isVisible());
         QVERIFY(!window.findChild<QPushButton *>("btnAnnuleren")->isEnabled());
-        QTest::mouseClick(window.findChild<QPushButton *>("btnStarten"), Qt::LeftButton);
+        window.findChild<QPushButton *>("btnStarten")->click();
         QCOMPARE(window.result(), int(QDialog::Accepted));
         QCOMPARE(window.findChild<QLabel *>("lblVerzend")->text(),
                  QStringLiteral("1 berichten verzonden; 0 berichten rejected "));

@@ -87,7 +87,7 @@ void TfrmVerzOntv::start()
     mayClose = false;
     for (QLabel *label : lblStatus)
         label->clear();
-    result = RunSendAndReceive(db, data, options, this);
+    runResult = RunSendAndReceive(db, data, options, this);
     QApplication::restoreOverrideCursor();
     finishRun();
 }
@@ -96,7 +96,7 @@ void TfrmVerzOntv::finishRun()
 {
     btnAnnuleren->setEnabled(false);
     mayClose = true;
-    if (result.outcome == ExchangeRunResult::Outcome::Completed) {
+    if (runResult.outcome == ExchangeRunResult::Outcome::Completed) {
         statusBar->showMessage(QStringLiteral("Het verzenden en ontvangen is afgerond."));
         btnAfsluiten->setEnabled(true);
         btnXmlBestand->setEnabled(true);
@@ -105,10 +105,10 @@ void TfrmVerzOntv::finishRun()
         accept();
         return;
     }
-    QString reason = result.reason;
+    QString reason = runResult.reason;
     if (reason.isEmpty()) {
         reason = QStringLiteral("Er is een fout opgetreden bij het verzenden en ontvangen.");
-        result.report << reason;
+        runResult.report << reason;
     }
     if (showReport)
         showReportWindow();
@@ -131,7 +131,7 @@ void TfrmVerzOntv::readListFile()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     mayClose = false;
-    result = ReadMemberListFile(db, data, fileName, this);
+    runResult = ReadMemberListFile(db, data, fileName, this);
     mayClose = true;
     QApplication::restoreOverrideCursor();
     if (showReport)
@@ -140,7 +140,7 @@ void TfrmVerzOntv::readListFile()
 
 void TfrmVerzOntv::showReportWindow()
 {
-    TfrmRapportage report(result.report, this);
+    TfrmRapportage report(runResult.report, this);
     report.exec();
 }
 

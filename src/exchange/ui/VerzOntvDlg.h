@@ -23,7 +23,7 @@ public:
                  QWidget *parent = nullptr);
 
     // The last run's outcome (empty report before a run).
-    const ExchangeRunResult &lastResult() const { return result; }
+    const ExchangeRunResult &lastResult() const { return runResult; }
     // Whether the report window is shown after a run (tests switch it off).
     void setShowReport(bool show) { showReport = show; }
 
@@ -46,7 +46,7 @@ private:
     Connection &db;
     TdmLeden &data;
     ExchangeRunOptions options;
-    ExchangeRunResult result;
+    ExchangeRunResult runResult;
     bool cancelFlag = false;
     bool mayClose = true;
     bool showReport = true;
