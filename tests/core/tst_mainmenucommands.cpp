@@ -60,13 +60,12 @@ void TestMainMenuCommands::everyCommandWorks_data()
     for (const QString &name : std::as_const(names)) {
         const CommandInfo *info = FindCommand(name);
         QVERIFY2(info, qPrintable(name));
-        if (info->kind != CommandKind::Federation)
-            QTest::newRow(qPrintable(name)) << name;
+        QTest::newRow(qPrintable(name)) << name;
     }
 }
 
-// Only the federation exchange still waits for a later version: every other
-// command of the main menu opens its window or does its job.
+// Every command of the main menu opens its window or does its job, the
+// federation exchange's included.
 void TestMainMenuCommands::everyCommandWorks()
 {
     QFETCH(QString, name);
