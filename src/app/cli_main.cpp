@@ -4,6 +4,7 @@
 #include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
 #include "conversion/ConversionCommandLine.h"
+#include "exchange/ExchangeCommandLine.h"
 #include "export/ExportCommandLine.h"
 #include "federation/FederationCommandLine.h"
 #include "invoicing/CollectionCommandLine.h"
@@ -324,8 +325,10 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunDbfImportCommand(arguments, iniPathOption); }},
         {"print", "druk een lijst, etiketten of een boekhoudoverzicht af naar PDF (--list|--labels|--report, --pdf)",
          [](const QStringList &arguments) { return RunPrintCommand(arguments, iniPathOption); }},
-        {"federation", "schema's van de bond inlezen en tonen (import-schema BESTAND... | import-schemas | info)",
-         [](const QStringList &arguments) { return RunFederationCommand(arguments, iniPathOption); }},
+        {"federation",
+         "schema's van de bond inlezen en tonen (import-schema BESTAND... | import-schemas | info), verzenden en "
+         "ontvangen (exchange [--member-list])",
+         [](const QStringList &arguments) { return RunExchangeCommand(arguments, iniPathOption); }},
         {"invoice-run", "maak nota's voor een ledenselectie in een transactie (--dry-run toont alleen)",
          [](const QStringList &arguments) { return RunInvoiceRunCommand(arguments, iniPathOption); }},
         {"collection-file", "incassobestand van de openstaande nota's (--production boekt de incasso's)",

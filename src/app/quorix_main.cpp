@@ -3,9 +3,9 @@
 #include "core/ui/Startup.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
+#include "kolibrilink/ui/FederationLinkCommands.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
-#include "members/ui/FederationLibraryCommands.h"
 #include "members/ui/MemberCommands.h"
 #include "printing/ui/PrintCommands.h"
 #include "reports/ui/ReportCommands.h"
@@ -36,5 +36,5 @@ int main(int argc, char *argv[])
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
     return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
                                 WireBookkeepingCommands, WireExportCommands, WirePrintCommands,
-                                WireFederationLibraryCommands, WireInvoicingCommands});
+                                WireFederationLinkCommands, WireInvoicingCommands});
 }

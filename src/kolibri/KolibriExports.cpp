@@ -1,12 +1,16 @@
 #include "Kolibri.h"
 
+#include "exchange/ui/VerzOntvDlg.h"
 #include "federation/SchemaOverview.h"
 #include "federation/SchemaRemoval.h"
 #include "federation/SchemaServer.h"
 #include "federation/ui/ImportXsdDlg.h"
 #include "federation/ui/KolibriInfoDlg.h"
+#include "members/DmLeden.h"
+#include "members/FederationSchemaElements.h"
 #include "shared/Backup.h"
 #include "shared/Connection.h"
+#include "shared/FederationSchema.h"
 #include "shared/IniSettings.h"
 #include "shared/Procedures.h"
 #include "shared/Prompter.h"
@@ -102,8 +106,21 @@ void sendAndReceive(KolibriCall &call, bool memberList)
             return;
         }
     }
-    Prompter::current().information(
-        QStringLiteral("Verzenden en ontvangen is in deze versie van de Kolibri-bibliotheek nog niet beschikbaar."));
+    if (!hasWindows())
+        return;
+    // The member save of this library works on the library's own connection.
+    Connection::setDefault(&call.db());
+    bool completed = false;
+    {
+        TdmLeden members;
+        if (!LoadFederationSchemaElements(members))
+            Prompter::current().warning(MissingRegistrationSchemaText());
+        TfrmVerzOntv window(call.db(), members, ExchangeRunOptionsFromIni(memberList), QApplication::activeWindow());
+        completed = window.exec() == QDialog::Accepted;
+    }
+    Connection::setDefault(nullptr);
+    if (completed && Ini().kolibri.autoImportSchemas)
+        importFromServer(call);
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include "core/ui/MainForm.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
+#include "kolibrilink/ui/FederationLinkCommands.h"
 #include "members/ui/CodeCommands.h"
-#include "members/ui/FederationLibraryCommands.h"
 #include "members/ui/MemberCommands.h"
 #include "printing/ui/PrintCommands.h"
 #include "reports/ui/ReportCommands.h"
@@ -60,13 +60,12 @@ void TestMainMenuCommands::everyCommandWorks_data()
     for (const QString &name : std::as_const(names)) {
         const CommandInfo *info = FindCommand(name);
         QVERIFY2(info, qPrintable(name));
-        if (info->kind != CommandKind::Federation)
-            QTest::newRow(qPrintable(name)) << name;
+        QTest::newRow(qPrintable(name)) << name;
     }
 }
 
-// Only the federation exchange still waits for a later version: every other
-// command of the main menu opens its window or does its job.
+// Every command of the main menu opens its window or does its job, the
+// federation exchange's included.
 void TestMainMenuCommands::everyCommandWorks()
 {
     QFETCH(QString, name);
@@ -75,7 +74,7 @@ void TestMainMenuCommands::everyCommandWorks()
     TMainForm mainForm(commands);
     for (auto wire :
          {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands, WireBookkeepingCommands,
-          WireExportCommands, WirePrintCommands, WireFederationLibraryCommands, WireInvoicingCommands})
+          WireExportCommands, WirePrintCommands, WireFederationLinkCommands, WireInvoicingCommands})
         wire(commands, mainForm);
     // Still waiting for their windows: the bookkeeping's own registers and runs.
     static const QStringList pending{

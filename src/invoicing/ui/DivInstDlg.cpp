@@ -1,6 +1,7 @@
 #include "DivInstDlg.h"
 
 #include "core/QrxSysteemVar.h"
+#include "kolibrilink/ui/CertificateSetupFlow.h"
 #include "shared/Connection.h"
 #include "shared/Prompter.h"
 
@@ -218,6 +219,31 @@ QWidget *TDivInstDlg::federationPage()
     form->addRow(QStringLiteral("Bondsnaam"), edtBondsnaam);
     form->addRow(QStringLiteral("Bondsnummer"), edtBondsnummer);
     form->addRow(cbKolibri);
+    auto *btnCertificaat = new QPushButton(QStringLiteral("Bondsinformatie uit &certificaat..."), box);
+    btnCertificaat->setObjectName(QStringLiteral("btnCertificaat"));
+    connect(btnCertificaat, &QPushButton::clicked, this, [this] {
+        CertificateSetupForm setup;
+        setup.dialog = this;
+        setup.bondsLid = cbBondslid;
+        setup.kolibri = cbKolibri;
+        setup.autoImport = cbAutoSchemas;
+        setup.bondsNaam = edtBondsnaam;
+        setup.bondsNummer = edtBondsnummer;
+        setup.guid = edtGuid;
+        setup.issuer = edtIssuer;
+        setup.broker = edtBroker;
+        setup.schemaServer = edtSchemaServer;
+        setup.save = [this] {
+            QString error;
+            if (WriteMiscSettings(gathered(), &error))
+                return true;
+            Prompter::current().warning(error);
+            return false;
+        };
+        RunCertificateSetup(setup);
+        updateEnabling();
+    });
+    form->addRow(btnCertificaat);
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(box);
     layout->addStretch();
