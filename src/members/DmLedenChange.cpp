@@ -85,7 +85,8 @@ QString TdmLeden::prepareMemberChange(ClientDataset &members, bool isNew, bool m
         if (!takeFreeMemberNumber(members))
             return lidnr;
         if (SameMemberExists(connection(), members) &&
-            !AskConfirmation(MemberDisplayName(MemberNameStyle::SurnameFirst, &members) + u'\n' + QStringLiteral("bestaat al. Toch opslaan")))
+            !AskConfirmation(MemberDisplayName(MemberNameStyle::SurnameFirst, &members) + u'\n' +
+                             QStringLiteral("bestaat al. Toch opslaan")))
             return QStringLiteral("NAAM");
     } else if (ShowIfFailed(CheckLidnr(members))) {
         return lidnr;
@@ -113,6 +114,9 @@ QString TdmLeden::CheckMemberRecord(ClientDataset &members)
     }
     if (!CheckBeforeSave(members))
         return QStringLiteral("BGNUMMER");
+    for (const QString &field : {QStringLiteral("IBAN"), QStringLiteral("BIC")})
+        if (ShowIfFailed(field == QLatin1String("IBAN") ? CheckIban(members) : CheckBic(members)))
+            return field;
     if (federation && Ini().bond.kolibri)
         return checkRequiredFederationColumns(members);
     return QString();

@@ -60,6 +60,8 @@ const std::array<MemberColumn, MemberColumnCount> &MemberColumns()
         {QStringLiteral("NOTATOTAAL"), QStringLiteral("Bedrag"), K::Amount},
         {QStringLiteral("BETAALD"), QStringLiteral("Betaald"), K::Amount},
         {QStringLiteral("VERJAARDAG"), QStringLiteral("Verjaardag"), K::Text},
+        {QStringLiteral("IBAN"), QStringLiteral("IBAN"), K::Text},
+        {QStringLiteral("BIC"), QStringLiteral("BIC"), K::Text},
     }};
     return columns;
 }

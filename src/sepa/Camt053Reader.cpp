@@ -165,6 +165,10 @@ bool isReturnCode(const QString &code)
 
 struct Statement
 {
+    explicit Statement(const Node &statementNode)
+        : node(statementNode)
+    {}
+
     const Node &node;
     QString error;
     BankStatement result;
@@ -399,7 +403,7 @@ StatementReadResult ReadCamt053(const QByteArray &document, const QString &expec
     }
     const QString messageId = message->textAt(u"GrpHdr/MsgId");
     for (const Node *node : statements) {
-        Statement statement{*node, QString(), BankStatement()};
+        Statement statement(*node);
         statement.result.messageId = messageId;
         if (!statement.read(expectedIban)) {
             result.error = refusedFile(statement.error);

@@ -8,8 +8,8 @@
 #include "data/ui/DBEdit.h"
 #include "data/ui/DBMultiSelect.h"
 
-#include "core/HelpFiles.h"
 #include "core/CommandManager.h"
+#include "core/HelpFiles.h"
 #include "core/ui/MainForm.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
@@ -239,16 +239,18 @@ QGroupBox *TLedenScherm::buildFinanceGroup()
     holderRow->addWidget(address);
     holderRow->addWidget(holder);
     grid->addLayout(holderRow, 3, 2);
-    cbBedragcode = addCombo(grid, 4, 0, QStringLiteral("Bedragcode"), field("BEDRAGCODE"));
+    addLine(grid, 4, 0, QStringLiteral("IBAN"), field("IBAN"), EditKind::Text, 34);
+    addLine(grid, 4, 2, QStringLiteral("BIC"), field("BIC"), EditKind::Text, 11);
+    cbBedragcode = addCombo(grid, 5, 0, QStringLiteral("Bedragcode"), field("BEDRAGCODE"));
     lblContributieIs = new QLabel(this);
     lblContributieIs->setObjectName(QStringLiteral("lblContributieIs"));
     lblContributie = new QLabel(this);
     lblContributie->setObjectName(QStringLiteral("lblContributie"));
     lblPeriode = new QLabel(this);
     lblPeriode->setObjectName(QStringLiteral("lblPeriode"));
-    grid->addWidget(lblContributieIs, 5, 0);
-    grid->addWidget(lblContributie, 5, 1);
-    grid->addWidget(lblPeriode, 5, 2);
+    grid->addWidget(lblContributieIs, 6, 0);
+    grid->addWidget(lblContributie, 6, 1);
+    grid->addWidget(lblPeriode, 6, 2);
     connect(address, &QPushButton::clicked, this, &TLedenScherm::afwijkendAdres);
     connect(holder, &QPushButton::clicked, this, &TLedenScherm::teNaamstelling);
     return grpFinancieel;
