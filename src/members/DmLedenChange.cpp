@@ -85,8 +85,7 @@ QString TdmLeden::prepareMemberChange(ClientDataset &members, bool isNew, bool m
         if (!takeFreeMemberNumber(members))
             return lidnr;
         if (SameMemberExists(connection(), members) &&
-            !AskConfirmation(MemberDisplayName(MemberNameStyle::SurnameFirst, &members) + u'\n' +
-                             QStringLiteral("bestaat al. Toch opslaan")))
+            !AskConfirmation(MemberDisplayName(MemberNameStyle::SurnameFirst, &members) + u'\n' + QStringLiteral("bestaat al. Toch opslaan")))
             return QStringLiteral("NAAM");
     } else if (ShowIfFailed(CheckLidnr(members))) {
         return lidnr;

@@ -8,8 +8,8 @@
 #include "data/ui/DBEdit.h"
 #include "data/ui/DBMultiSelect.h"
 
-#include "core/CommandManager.h"
 #include "core/HelpFiles.h"
+#include "core/CommandManager.h"
 #include "core/ui/MainForm.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
