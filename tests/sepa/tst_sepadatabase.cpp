@@ -1,8 +1,12 @@
 #include "../members/MemberFixture.h"
 #include "CliRunner.h"
+#include "SepaSchemas.h"
 
 #include "core/QrxSysteemVar.h"
+#include "members/DemoClub.h"
+#include "sepa/Iban.h"
 #include "sepa/Mandates.h"
+#include "sepa/SepaFiles.h"
 #include "sepa/SepaSettings.h"
 #include "shared/DateRules.h"
 
@@ -45,6 +49,7 @@ private slots:
     void anOtherMandateReferenceMustBeFree();
     void theClubsSepaDataIsCheckedAndStored();
     void ibanImportFillsMembersAndAccountHoldersAndReportsTheRest();
+    void theDemoClubCanBeCollectedInAValidFile();
 };
 
 void TestSepaDatabase::aNewMemberGetsAMandateSignedOnTheJoinDate()
@@ -210,6 +215,59 @@ void TestSepaDatabase::ibanImportFillsMembersAndAccountHoldersAndReportsTheRest(
     QCOMPARE(club.value(QStringLiteral("SELECT IBAN FROM TENAAM WHERE BGNUMMER = '0417164300'")).toString(), validIban);
     // A new account: the next collection is a first one.
     QCOMPARE(ReadMandate(club.connection(), bank)->sequence, SequenceType::First);
+}
+
+void TestSepaDatabase::theDemoClubCanBeCollectedInAValidFile()
+{
+    MemberFixture club;
+    DemoClubOptions options;
+    options.members = 150;
+    options.seed = 23;
+    QString error;
+    QVERIFY2(FillDemoClub(club.connection(), options, nullptr, &error), qPrintable(error));
+    // Every account has its IBAN, every member a mandate signed on the join date.
+    QCOMPARE(club.count("LEDEN", "TRIM(BGNUMMER) <> '' AND (IBAN IS NULL OR BIC IS NULL)"), 0);
+    QCOMPARE(club.count("LEDEN L", "NOT EXISTS (SELECT 1 FROM MANDAAT M WHERE M.RECORD_ID = L.RECORD_ID AND "
+                                   "M.ONDERTEKEND IS NOT DISTINCT FROM L.LID_SINDS)"),
+             0);
+    const SepaClubSettings settings = ReadSepaClubSettings();
+    QCOMPARE(settings.creditorId, QStringLiteral("NL79ZZZ999999990000"));
+    QSqlQuery query = club.connection().query();
+    QVERIFY(query.exec(QStringLiteral("SELECT L.RECORD_ID, L.LIDNR, L.NAAM, L.IBAN, L.BIC, M.KENMERK, M.ONDERTEKEND "
+                                      "FROM LEDEN L JOIN MANDAAT M ON M.RECORD_ID = L.RECORD_ID "
+                                      "WHERE L.HISTORIE = 0 ORDER BY L.RECORD_ID")));
+    QList<SepaCollectionItem> items;
+    while (query.next()) {
+        SepaCollectionItem item;
+        item.recordId = query.value(0).toLongLong();
+        item.memberNumber = query.value(1).toString().trimmed();
+        item.name = query.value(2).toString();
+        item.iban = query.value(3).toString();
+        item.bic = query.value(4).toString();
+        item.mandateReference = query.value(5).toString();
+        item.mandateSigned = query.value(6).toDate();
+        item.amount = Money::fromCents(1000 + item.recordId % 997);
+        item.invoiceNumber = QStringLiteral("2027%1").arg(items.size() + 1, 6, 10, QLatin1Char('0'));
+        item.remittance = QStringLiteral("Contributie 2027");
+        item.sequence = items.size() % 3 ? SequenceType::Recurring : SequenceType::First;
+        items.append(item);
+    }
+    QVERIFY(CheckIban(items.first().iban).ok || items.first().iban.isEmpty());
+    SepaCollectionOptions collection;
+    collection.creditor = {QStringLiteral("Sportvereniging De Oefenclub"), settings.collectionIban,
+                           settings.collectionBic};
+    collection.creditorId = settings.creditorId;
+    collection.collectionDate = QDate(2027, 1, 10);
+    const SepaFileResult result = WritePain008(items, collection);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(schemaErrors(result.xml, QStringLiteral("pain.008.001.02.xsd")), QString());
+    // Members without an account are left out, each with the reason.
+    QCOMPARE(result.count + result.skipped.size(), items.size());
+    QVERIFY(result.count > items.size() / 2);
+    for (const SepaSkippedItem &skipped : result.skipped)
+        QVERIFY2(skipped.reason == QLatin1String("geen IBAN") ||
+                     skipped.reason == QLatin1String("machtiging zonder datum van ondertekening"),
+                 qPrintable(skipped.reason));
 }
 
 QTEST_GUILESS_MAIN(TestSepaDatabase)
