@@ -97,7 +97,7 @@ void TestSepaDatabase::aChangedIbanMakesTheNextCollectionAFirstOneAgain()
 void TestSepaDatabase::theMemberSaveStoresTheIbanAndBicInElectronicForm()
 {
     MemberFixture club;
-    ScriptedPrompter prompter;
+    ScriptedPrompter &prompter = club.prompter;
     QVERIFY(club.openMembers());
     ClientDataset &members = club.data.MutatieLeden;
     members.insert();
@@ -115,7 +115,7 @@ void TestSepaDatabase::theMemberSaveStoresTheIbanAndBicInElectronicForm()
 void TestSepaDatabase::theMemberSaveRefusesAWrongIbanWithTheReason()
 {
     MemberFixture club;
-    ScriptedPrompter prompter;
+    ScriptedPrompter &prompter = club.prompter;
     QVERIFY(club.openMembers());
     ClientDataset &members = club.data.MutatieLeden;
     members.insert();
