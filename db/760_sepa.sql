@@ -10,6 +10,16 @@ ALTER TABLE LEDEN ADD BIC VARCHAR(11);
 ALTER TABLE TENAAM ADD IBAN VARCHAR(34);
 ALTER TABLE TENAAM ADD BIC VARCHAR(11);
 
+-- The member list, the forms and the exchange export know the new columns
+-- (not chosen until the club chooses them).
+INSERT INTO INSTELKOLOM (VELDNAAM, VELDNUMMER, OPLIJST, SORTLIJST, OPFORMULIER, SORTFORMULIER, VOOREXPORT,
+                         SORTEXPORT)
+  SELECT TRIM(F.RDB$FIELD_NAME), F.RDB$FIELD_POSITION + 1, 0, F.RDB$FIELD_POSITION + 1, 0,
+         F.RDB$FIELD_POSITION + 1, 0, F.RDB$FIELD_POSITION + 1
+    FROM RDB$RELATION_FIELDS F
+   WHERE F.RDB$RELATION_NAME = 'LEDEN' AND TRIM(F.RDB$FIELD_NAME) IN ('IBAN', 'BIC')
+     AND NOT EXISTS (SELECT 1 FROM INSTELKOLOM K WHERE K.VELDNAAM = TRIM(F.RDB$FIELD_NAME));
+
 -- A member's mandate. KENMERK is the mandate reference: unique, and never
 -- changed once given (the bank knows the mandate by it), so it does not
 -- follow a later change of the member number. VOLGORDE is the sequence

@@ -59,9 +59,9 @@ const std::array<MemberColumn, MemberColumnCount> &MemberColumns()
         {QStringLiteral("DEBET"), QStringLiteral("Openstaand"), K::Amount},
         {QStringLiteral("NOTATOTAAL"), QStringLiteral("Bedrag"), K::Amount},
         {QStringLiteral("BETAALD"), QStringLiteral("Betaald"), K::Amount},
-        {QStringLiteral("VERJAARDAG"), QStringLiteral("Verjaardag"), K::Text},
         {QStringLiteral("IBAN"), QStringLiteral("IBAN"), K::Text},
         {QStringLiteral("BIC"), QStringLiteral("BIC"), K::Text},
+        {QStringLiteral("VERJAARDAG"), QStringLiteral("Verjaardag"), K::Text},
     }};
     return columns;
 }

@@ -49,11 +49,11 @@ enum class Lid : int {
     DEBET,
     NOTATOTAAL,
     BETAALD,
-    VERJAARDAG,
     IBAN,
     BIC,
+    VERJAARDAG,
 };
-inline constexpr int MemberColumnCount = int(Lid::BIC) + 1;
+inline constexpr int MemberColumnCount = int(Lid::VERJAARDAG) + 1;
 
 // How a column's value is written: text as text (a missing value as empty
 // text), the others as their type or NULL.
