@@ -12,6 +12,7 @@
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
 #include "selections/SelectionCommandLine.h"
+#include "sepa/SepaCommandLine.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/DatabaseCreator.h"
@@ -339,6 +340,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunCountCommand(arguments, iniPathOption); }},
         {"change", "wijzig een veld van alle leden van een selectie (--selection S --field VELD --value W [--dry-run])",
          [](const QStringList &arguments) { return RunChangeCommand(arguments, iniPathOption); }},
+        {"iban-import", "vul IBAN's uit de omzetlijst van de bank (BESTAND met rekeningnummer;IBAN[;BIC])",
+         [](const QStringList &arguments) { return RunIbanImportCommand(arguments, iniPathOption); }},
         {"cancel", "zeg de leden van een selectie op (--selection S --date DD-MM-JJJJ [--history])",
          [](const QStringList &arguments) { return RunCancelCommand(arguments, iniPathOption); }},
         {"tennis-export", "schrijf de gewijzigde leden naar het bestand van de tennisbond ([--directory MAP])",

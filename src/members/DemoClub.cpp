@@ -5,6 +5,8 @@
 #include "MemberQueries.h"
 #include "MemberWriter.h"
 
+#include "sepa/Iban.h"
+#include "sepa/SepaSettings.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
@@ -193,6 +195,25 @@ QString emailFor(const QString &firstName, const QString &surname, Generator &ge
     return local + u'@' + generator.text(generator.pick(providers));
 }
 
+// The IBAN and BIC of a demo account: a giro number by the conversion rule,
+// a bank number at one of a few banks, chosen by its digits so that the
+// generator's sequence (and with it every other demo value) stays the same.
+std::pair<QString, QString> demoIbanAndBic(const QString &account)
+{
+    if (account.isEmpty())
+        return {};
+    if (const QString giro = GiroNumberToIban(account); !giro.isEmpty())
+        return {giro, GiroBankBic()};
+    static const std::pair<const char *, const char *> banks[] = {
+        {"ABNA", "ABNANL2A"}, {"RABO", "RABONL2U"}, {"INGB", "INGBNL2A"}, {"SNSB", "SNSBNL2A"}, {"TRIO", "TRIONL2U"}};
+    int sum = 0;
+    for (QChar c : account)
+        sum += c.unicode() - u'0';
+    const auto &[code, bic] = banks[sum % std::size(banks)];
+    const QString bban = QLatin1String(code) + account;
+    return {QStringLiteral("NL") + Mod97CheckDigits(QStringLiteral("NL"), bban) + bban, QLatin1String(bic)};
+}
+
 struct HouseholdMember
 {
     bool adult = false;
@@ -228,6 +249,9 @@ MemberRow memberAt(const Generator::Address &address, const Surname &familyName,
     row[Lid::GEBOREN] = born;
     row[Lid::LID_SINDS] = joined;
     row[Lid::BGNUMMER] = account;
+    const auto [iban, bic] = demoIbanAndBic(account);
+    row[Lid::IBAN] = iban;
+    row[Lid::BIC] = bic;
     const int method = generator.below(100);
     row[Lid::BETAALWIJZE] = account.isEmpty() ? (method < 60 ? QStringLiteral("A") : QStringLiteral("K"))
                             : method < 65     ? QStringLiteral("I")
@@ -265,6 +289,21 @@ MemberRow memberAt(const Generator::Address &address, const Surname &familyName,
             row[Lid::AFMELDDATUM] = row[Lid::OPZEGDATUM];
     }
     return row;
+}
+
+// The demo club collects and pays through one account, with the example
+// creditor identifier of the Dutch banks.
+bool fillSepaClubSettings(Connection &connection, QString *error)
+{
+    Connection *previous = Connection::defaultConnection();
+    Connection::setDefault(&connection);
+    SepaClubSettings settings;
+    settings.collectionIban = settings.paymentsIban = QStringLiteral("NL44RABO0123456789");
+    settings.collectionBic = settings.paymentsBic = QStringLiteral("RABONL2U");
+    settings.creditorId = QStringLiteral("NL79ZZZ999999990000");
+    const bool written = WriteSepaClubSettings(settings, error);
+    Connection::setDefault(previous);
+    return written;
 }
 
 bool fillPostcodeTable(Connection &connection, QString *error)
@@ -382,6 +421,8 @@ bool FillDemoClub(Connection &connection, const DemoClubOptions &options, DemoCl
         *error = connection.database().lastError().text();
         return false;
     }
+    if (!fillSepaClubSettings(connection, error))
+        return false;
     if (result) {
         result->members = int(members.size());
         result->households = addresses;

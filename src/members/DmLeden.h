@@ -162,6 +162,9 @@ public:
     FieldCheck CheckGeslacht(ClientDataset &members, const QString &field = QStringLiteral("GESLACHT"));
     FieldCheck CheckContributie(ClientDataset &members, const QString &field = QStringLiteral("CONTRIBUTIE"));
     FieldCheck CheckBgnummer(ClientDataset &members, const QString &field = QStringLiteral("BGNUMMER"));
+    // The IBAN and BIC are stored in their electronic form (no spaces).
+    FieldCheck CheckIban(ClientDataset &members, const QString &field = QStringLiteral("IBAN"));
+    FieldCheck CheckBic(ClientDataset &members, const QString &field = QStringLiteral("BIC"));
     FieldCheck CheckBetaalwijze(ClientDataset &members, const QString &field = QStringLiteral("BETAALWIJZE"));
     FieldCheck CheckBetaalper(ClientDataset &members, const QString &field = QStringLiteral("BETAALPER"));
     // The check of a field of AfwAdres: NUMMER the house number check,

@@ -115,6 +115,9 @@ QString TdmLeden::CheckMemberRecord(ClientDataset &members)
     }
     if (!CheckBeforeSave(members))
         return QStringLiteral("BGNUMMER");
+    for (const QString &field : {QStringLiteral("IBAN"), QStringLiteral("BIC")})
+        if (ShowIfFailed(field == QLatin1String("IBAN") ? CheckIban(members) : CheckBic(members)))
+            return field;
     if (federation && Ini().bond.kolibri)
         return checkRequiredFederationColumns(members);
     return QString();

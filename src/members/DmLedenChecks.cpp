@@ -7,6 +7,7 @@
 #include "PostcodeTable.h"
 
 #include "core/QrxSysteemVar.h"
+#include "sepa/Iban.h"
 #include "shared/AccountRules.h"
 #include "shared/DateRules.h"
 #include "shared/MemberRules.h"
@@ -212,6 +213,34 @@ FieldCheck TdmLeden::CheckBgnummer(ClientDataset &members, const QString &field)
         return general;
     // The account check shows its own message.
     return CheckAccountNumber(textOf(members, field)) ? FieldCheck::pass() : FieldCheck::fail(QString());
+}
+
+namespace {
+
+// Puts the stored form of a valid value in the row; the reason otherwise.
+FieldCheck storeSepaValue(ClientDataset &members, const QString &field, const SepaCheck &check)
+{
+    if (!check.ok)
+        return FieldCheck::fail(check.error);
+    if (check.value != textOf(members, field))
+        members.setValue(field, check.value);
+    return FieldCheck::pass();
+}
+
+} // namespace
+
+FieldCheck TdmLeden::CheckIban(ClientDataset &members, const QString &field)
+{
+    if (!members.isEditing() || !members.hasField(field))
+        return FieldCheck::pass();
+    return storeSepaValue(members, field, ::CheckIban(textOf(members, field)));
+}
+
+FieldCheck TdmLeden::CheckBic(ClientDataset &members, const QString &field)
+{
+    if (!members.isEditing() || !members.hasField(field))
+        return FieldCheck::pass();
+    return storeSepaValue(members, field, ::CheckBic(textOf(members, field)));
 }
 
 FieldCheck TdmLeden::CheckBetaalwijze(ClientDataset &members, const QString &field)

@@ -123,6 +123,10 @@ FieldCheck CheckCardField(TdmLeden &data, ClientDataset &members, const QString 
         return data.CheckContributie(members);
     if (field == QLatin1String("BGNUMMER"))
         return data.CheckBgnummer(members);
+    if (field == QLatin1String("IBAN"))
+        return data.CheckIban(members);
+    if (field == QLatin1String("BIC"))
+        return data.CheckBic(members);
     if (field == QLatin1String("POSTCODE"))
         return checkPostcode(members, postcodeCheck);
     return FieldCheck::pass();

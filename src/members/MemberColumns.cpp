@@ -59,6 +59,8 @@ const std::array<MemberColumn, MemberColumnCount> &MemberColumns()
         {QStringLiteral("DEBET"), QStringLiteral("Openstaand"), K::Amount},
         {QStringLiteral("NOTATOTAAL"), QStringLiteral("Bedrag"), K::Amount},
         {QStringLiteral("BETAALD"), QStringLiteral("Betaald"), K::Amount},
+        {QStringLiteral("IBAN"), QStringLiteral("IBAN"), K::Text},
+        {QStringLiteral("BIC"), QStringLiteral("BIC"), K::Text},
         {QStringLiteral("VERJAARDAG"), QStringLiteral("Verjaardag"), K::Text},
     }};
     return columns;

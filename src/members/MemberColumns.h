@@ -49,6 +49,8 @@ enum class Lid : int {
     DEBET,
     NOTATOTAAL,
     BETAALD,
+    IBAN,
+    BIC,
     VERJAARDAG,
 };
 inline constexpr int MemberColumnCount = int(Lid::VERJAARDAG) + 1;

@@ -42,6 +42,7 @@ TDivInstDlg::TDivInstDlg(Mode mode, QWidget *parent)
     , mode(mode)
     , settings(ReadMiscSettings())
     , periods(ReadPaymentPeriodSettings())
+    , sepa(mode == Mode::Miscellaneous ? ReadSepaClubSettings() : SepaClubSettings())
 {
     setObjectName(QStringLiteral("DivInstDlg"));
     pages = new QStackedWidget(this);
@@ -197,6 +198,7 @@ QWidget *TDivInstDlg::clubPage()
     form->addRow(QStringLiteral("Postcode"), edtPostcode);
     form->addRow(QStringLiteral("BTW-nr."), edtBtwNr);
     form->addRow(QStringLiteral("Adres"), edtAdres);
+    addSepaRows(form, page);
     // Without VAT the number is not shown, and written back unchanged.
     form->setRowVisible(edtBtwNr, SysVars().VatOn());
     return page;
@@ -378,11 +380,19 @@ void TDivInstDlg::accept()
         Prompter::current().warning(error);
         return;
     }
+    SepaClubSettings chosenSepa = gatheredSepa();
     if (mode == Mode::Miscellaneous) {
         edtVerNr->setText(chosen.clubNumber);
         edtPostcode->setText(chosen.postcode);
+        error = CheckSepaClubSettings(chosenSepa);
+        if (!error.isEmpty()) {
+            tabBar->setCurrentIndex(1); // "Verenigingsgegevens"
+            Prompter::current().warning(error);
+            return;
+        }
     }
-    if (!WriteMiscSettings(chosen, &error)) {
+    if (!WriteMiscSettings(chosen, &error) ||
+        (mode == Mode::Miscellaneous && !WriteSepaClubSettings(chosenSepa, &error))) {
         Prompter::current().warning(error);
         return;
     }

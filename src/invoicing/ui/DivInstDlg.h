@@ -2,11 +2,13 @@
 
 #include "invoicing/MiscSettings.h"
 #include "invoicing/PaymentPeriods.h"
+#include "sepa/SepaSettings.h"
 
 #include <QDialog>
 #include <array>
 
 class QCheckBox;
+class QFormLayout;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
@@ -37,6 +39,8 @@ public:
     QCheckBox *kolibriBox() const { return cbKolibri; }
     QLineEdit *brokerEdit() const { return edtBroker; }
     QTabBar *tabs() const { return tabBar; }
+    // The club's IBAN and BIC for collections and payments, and its incassant-ID.
+    QLineEdit *sepaEdit(int index) const { return edtSepa[size_t(index)]; }
 
     void accept() override;
 
@@ -48,12 +52,16 @@ private:
     QWidget *federationPage();
     QWidget *kolibriPage();
     QWidget *windowsPage();
+    void addSepaRows(QFormLayout *form, QWidget *page);
+    SepaClubSettings gatheredSepa() const;
     void updateEnabling();
     MiscSettings gathered() const;
 
     Mode mode;
     MiscSettings settings;
     PaymentPeriods periods;
+    SepaClubSettings sepa;
+    std::array<QLineEdit *, 5> edtSepa{};
     bool letterWarningShown = false;
     QTabBar *tabBar = nullptr;
     QStackedWidget *pages = nullptr;

@@ -239,16 +239,21 @@ QGroupBox *TLedenScherm::buildFinanceGroup()
     holderRow->addWidget(address);
     holderRow->addWidget(holder);
     grid->addLayout(holderRow, 3, 2);
-    cbBedragcode = addCombo(grid, 4, 0, QStringLiteral("Bedragcode"), field("BEDRAGCODE"));
+    // The IBAN gets the width of two columns, so that it is read whole.
+    QLineEdit *iban = addLine(grid, 4, 0, QStringLiteral("IBAN"), field("IBAN"), EditKind::Text, 34);
+    grid->removeWidget(iban);
+    grid->addWidget(iban, 4, 1, 1, 2);
+    addLine(grid, 5, 0, QStringLiteral("BIC"), field("BIC"), EditKind::Text, 11);
+    cbBedragcode = addCombo(grid, 6, 0, QStringLiteral("Bedragcode"), field("BEDRAGCODE"));
     lblContributieIs = new QLabel(this);
     lblContributieIs->setObjectName(QStringLiteral("lblContributieIs"));
     lblContributie = new QLabel(this);
     lblContributie->setObjectName(QStringLiteral("lblContributie"));
     lblPeriode = new QLabel(this);
     lblPeriode->setObjectName(QStringLiteral("lblPeriode"));
-    grid->addWidget(lblContributieIs, 5, 0);
-    grid->addWidget(lblContributie, 5, 1);
-    grid->addWidget(lblPeriode, 5, 2);
+    grid->addWidget(lblContributieIs, 7, 0);
+    grid->addWidget(lblContributie, 7, 1);
+    grid->addWidget(lblPeriode, 7, 2);
     connect(address, &QPushButton::clicked, this, &TLedenScherm::afwijkendAdres);
     connect(holder, &QPushButton::clicked, this, &TLedenScherm::teNaamstelling);
     return grpFinancieel;
