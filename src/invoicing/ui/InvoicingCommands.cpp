@@ -2,6 +2,7 @@
 
 #include "DivInstDlg.h"
 #include "MaakNotaDlg.h"
+#include "NotaBrowse.h"
 
 #include "core/CommandManager.h"
 #include "core/DmSysteem.h"
@@ -20,6 +21,8 @@ void WireInvoicingCommands(CommandManager &commands, TMainForm &mainForm)
         TMaakNotaDlg dialog(systeem->Selectie, *members, mainForm.progressDialog(), &mainForm);
         ExecCommandDialog(dialog, command);
     });
+    commands.setHandler(QStringLiteral("CreateVensterNotas"),
+                        [&mainForm](const CommandInfo &) { ToggleInvoiceList(&mainForm); });
     for (const char *name : {"CreateWijzevanberekening", "CreateBetaalperioden", "CreateDiverseInstellingen"})
         commands.setHandler(QString::fromLatin1(name), [&mainForm](const CommandInfo &command) {
             TDivInstDlg dialog(TDivInstDlg::Mode(command.mode), &mainForm);
