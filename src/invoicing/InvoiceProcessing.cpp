@@ -21,12 +21,12 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
-#include <QStandardPaths>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 namespace {
 
@@ -57,9 +57,8 @@ std::optional<QHash<QString, Address>> alternativeAddresses(Connection &connecti
     }
     QHash<QString, Address> addresses;
     while (query.next())
-        addresses.insert(query.value(0).toString().trimmed(),
-                         {query.value(1).toString(), query.value(2).toString(), query.value(3).toString(),
-                          query.value(4).toString()});
+        addresses.insert(query.value(0).toString().trimmed(), {query.value(1).toString(), query.value(2).toString(),
+                                                               query.value(3).toString(), query.value(4).toString()});
     return addresses;
 }
 
@@ -116,8 +115,7 @@ GatherResult GatherProcessingRows(TdmLeden &members, Connection &connection, con
         result.error = dataset.lastError();
         return result;
     }
-    if (options.members &&
-        (!options.members->condition.trimmed().isEmpty() || options.members->isGroupSelection()) &&
+    if (options.members && (!options.members->condition.trimmed().isEmpty() || options.members->isGroupSelection()) &&
         !ApplySelection(dataset, *options.members)) {
         result.error = QStringLiteral("De selectie %1 kan niet worden gebruikt.").arg(options.membersDescription);
         return result;
@@ -217,8 +215,7 @@ GatherResult GatherProcessingRows(TdmLeden &members, Connection &connection, con
                                               member.tussenvoegsel, member.titel);
         member.kixBron = KixCode(member.postcode, member.nummer);
         if (freeField && (options.page == ProcessingPage::Acceptgiro || options.page == ProcessingPage::Receipts)) {
-            const QString caption =
-                freeField->displayLabel.isEmpty() ? freeField->name : freeField->displayLabel;
+            const QString caption = freeField->displayLabel.isEmpty() ? freeField->name : freeField->displayLabel;
             member.vrijveld = (caption + QStringLiteral(": ") + valueText(dataset, row, *freeField)).left(50);
         }
 
@@ -370,8 +367,8 @@ QString ProcessingListName(ProcessingPage page)
 
 std::unique_ptr<TablePrintData> ProcessingListData(const QList<CollectionRow> &rows)
 {
-    auto data = std::make_unique<TablePrintData>(QStringList{"LIDNR", "SORTEERNAAM", "BGNUMMER", "OMSCHR", "KENMERK",
-                                                             "VERWERKT", "BEDRAG", "NOTARECID"});
+    auto data = std::make_unique<TablePrintData>(
+        QStringList{"LIDNR", "SORTEERNAAM", "BGNUMMER", "OMSCHR", "KENMERK", "VERWERKT", "BEDRAG", "NOTARECID"});
     for (const CollectionRow &row : rows)
         data->addRow({row.lidnr, row.sortName(), row.bgnummer, row.omschr,
                       row.kenmerk > 0 ? QVariant(QString::number(row.kenmerk)) : QVariant(QString()),
@@ -389,8 +386,8 @@ ProcessResult ProcessCollectionRows(Connection &connection, const BookkeepingSet
         return result;
     }
     const bool cards = options.page == ProcessingPage::Acceptgiro;
-    if (cards && !rows.isEmpty() && !ClaimPaymentReferences(connection, options.firstReference, int(rows.size()),
-                                                            &result.error)) {
+    if (cards && !rows.isEmpty() &&
+        !ClaimPaymentReferences(connection, options.firstReference, int(rows.size()), &result.error)) {
         transaction.rollback();
         return result;
     }
@@ -482,15 +479,14 @@ bool FillCollectionDataset(ClientDataset &dataset, const QList<CollectionRow> &r
         info.displayWidth = width;
         return info;
     };
-    const FieldList fields{text("LIDNR", 10),     text("NAAM", 28),     text("VOORLETTERS", 10),
-                           text("TUSSENVOEGSEL", 7), text("ADRES", 40),  text("POSTCODE", 7),
-                           text("PLAATS", 19),    text("NUMMER", 12),   amount("BEDRAG"),
-                           text("BGNUMMER", 10),  text("PB_STATUS", 3), text("VRIJVELD", 50),
-                           text("OMSCHR", 13),    text("OMSCHRLANG", 32), whole("VERWERKT", 4),
-                           text("NOTARECID", 14), amount("BTW"),        amount("BETAALD"),
-                           text("REFERENTIE", 13), whole("KENMERK", 10), text("DISPLAY", 40),
-                           text("RECORDID", 14),  text("TITEL", 26),    text("NAAMAANHEF", 48),
-                           text("KIXBRON", 18)};
+    const FieldList fields{
+        text("LIDNR", 10),   text("NAAM", 28),       text("VOORLETTERS", 10), text("TUSSENVOEGSEL", 7),
+        text("ADRES", 40),   text("POSTCODE", 7),    text("PLAATS", 19),      text("NUMMER", 12),
+        amount("BEDRAG"),    text("BGNUMMER", 10),   text("PB_STATUS", 3),    text("VRIJVELD", 50),
+        text("OMSCHR", 13),  text("OMSCHRLANG", 32), whole("VERWERKT", 4),    text("NOTARECID", 14),
+        amount("BTW"),       amount("BETAALD"),      text("REFERENTIE", 13),  whole("KENMERK", 10),
+        text("DISPLAY", 40), text("RECORDID", 14),   text("TITEL", 26),       text("NAAMAANHEF", 48),
+        text("KIXBRON", 18)};
     if (!dataset.openEmpty(fields)) {
         *error = dataset.lastError();
         return false;

@@ -120,8 +120,8 @@ struct ProcessOptions
 {
     ProcessingPage page = ProcessingPage::Acceptgiro; // Acceptgiro or Receipts
     bool donation = false;
-    QString stripText;  // the short description of a donation invoice
-    QDate printDate;    // its date
+    QString stripText;         // the short description of a donation invoice
+    QDate printDate;           // its date
     qint64 firstReference = 0; // the rows hold first .. first + count - 1 (acceptgiro)
 };
 

@@ -3,7 +3,9 @@
 #include "DivInstDlg.h"
 #include "MaakNotaDlg.h"
 #include "NotaBrowse.h"
+#include "VerwNotaDlg.h"
 
+#include "bookkeeping/DmBoekhouding.h"
 #include "core/CommandManager.h"
 #include "core/DmSysteem.h"
 #include "core/ui/CommandDialog.h"
@@ -19,6 +21,15 @@ void WireInvoicingCommands(CommandManager &commands, TMainForm &mainForm)
         if (!members || !systeem)
             return;
         TMaakNotaDlg dialog(systeem->Selectie, *members, mainForm.progressDialog(), &mainForm);
+        ExecCommandDialog(dialog, command);
+    });
+    commands.setHandler(QStringLiteral("actNotaAcceptGiroEtc"), [&mainForm](const CommandInfo &command) {
+        TdmLeden *members = dmLeden();
+        TdmSysteem *systeem = dmSysteem();
+        TdmBoekhouding *bookkeeping = dmBoekhouding();
+        if (!members || !systeem || !bookkeeping)
+            return;
+        TVerwNotaDlg dialog(systeem->Selectie, *members, *bookkeeping, mainForm.progressDialog(), &mainForm);
         ExecCommandDialog(dialog, command);
     });
     commands.setHandler(QStringLiteral("CreateVensterNotas"),

@@ -126,6 +126,7 @@ private:
     int exportAcceptgiros();
     int outputReceipts();
     int runCollection();
+    void showNothingFound();
     bool process(qint64 firstReference);
 
     ClientDataset &selectie;
