@@ -200,7 +200,11 @@ TVerwNotaDlg::TVerwNotaDlg(ClientDataset &selectie, TdmLeden &members, TdmBoekho
 
     restoreTexts();
     loadCombinationText();
-    memFactuur->setPlainText(ReadFormText(InvoiceLetterTextFile));
+    loadedLetter = ReadFormText(InvoiceLetterTextFile);
+    {
+        const QSignalBlocker blocker(memFactuur);
+        memFactuur->setPlainText(loadedLetter);
+    }
     connect(tabBar, &QTabBar::currentChanged, this, &TVerwNotaDlg::showPage);
     showPage(0);
 }
@@ -208,6 +212,8 @@ TVerwNotaDlg::TVerwNotaDlg(ClientDataset &selectie, TdmLeden &members, TdmBoekho
 TVerwNotaDlg::~TVerwNotaDlg()
 {
     storeTexts();
+    saveCombinationText();
+    saveLetterText();
 }
 
 QWidget *TVerwNotaDlg::buildCommonPart()
@@ -542,27 +548,30 @@ void TVerwNotaDlg::loadCombinationText()
 {
     combinationFile = rbDonatie->isChecked() ? DonationTextFile : CombinationTextFile;
     const QSignalBlocker blocker(memCombinatie);
-    memCombinatie->setPlainText(ReadFormText(combinationFile));
+    loadedCombination = ReadFormText(combinationFile);
+    memCombinatie->setPlainText(loadedCombination);
 }
 
 void TVerwNotaDlg::saveCombinationText()
 {
-    if (!memCombinatie->document()->isModified())
+    const QString text = memCombinatie->toPlainText();
+    if (text == loadedCombination)
         return;
     QString error;
-    if (!WriteFormText(combinationFile, memCombinatie->toPlainText(), &error))
+    if (!WriteFormText(combinationFile, text, &error))
         Prompter::current().warning(error);
-    memCombinatie->document()->setModified(false);
+    loadedCombination = text;
 }
 
 void TVerwNotaDlg::saveLetterText()
 {
-    if (!memFactuur->document()->isModified())
+    const QString text = memFactuur->toPlainText();
+    if (text == loadedLetter)
         return;
     QString error;
-    if (!WriteFormText(InvoiceLetterTextFile, memFactuur->toPlainText(), &error))
+    if (!WriteFormText(InvoiceLetterTextFile, text, &error))
         Prompter::current().warning(error);
-    memFactuur->document()->setModified(false);
+    loadedLetter = text;
 }
 
 bool TVerwNotaDlg::eventFilter(QObject *watched, QEvent *event)
@@ -586,7 +595,6 @@ void TVerwNotaDlg::limitLines(QPlainTextEdit *memo, int maximum)
     while (lines.size() > maximum)
         lines.removeLast();
     memo->setPlainText(lines.join(u'\n'));
-    memo->document()->setModified(true);
     QTextCursor cursor = memo->textCursor();
     cursor.movePosition(QTextCursor::End);
     memo->setTextCursor(cursor);

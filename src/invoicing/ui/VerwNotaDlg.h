@@ -181,4 +181,6 @@ private:
     QPushButton *btnOK = nullptr;
     QPushButton *btnAnnuleren = nullptr;
     QString combinationFile;
+    QString loadedCombination; // the memo texts as their files hold them
+    QString loadedLetter;
 };
