@@ -252,6 +252,7 @@ void TNotaBrowse::followMember()
     bookkeeping.Nota.first();
     followInvoice();
     updateState();
+    grdNota->resizeColumnsToContents();
 }
 
 void TNotaBrowse::followInvoice()

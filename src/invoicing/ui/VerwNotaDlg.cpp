@@ -172,6 +172,7 @@ TVerwNotaDlg::TVerwNotaDlg(ClientDataset &selectie, TdmLeden &members, TdmBoekho
     tabBar = new QTabBar(this);
     tabBar->setObjectName(QStringLiteral("tabPaginas"));
     tabBar->setShape(QTabBar::RoundedSouth);
+    tabBar->setUsesScrollButtons(false);
     for (const QString &caption : pageCaptions)
         tabBar->addTab(caption);
 
