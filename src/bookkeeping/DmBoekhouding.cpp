@@ -40,6 +40,31 @@ bool writeThrough(const QString &procedure, const QVariantList &values)
 
 } // namespace
 
+void DescribeInvoiceFields(ClientDataset &invoices)
+{
+    DescribeFields(invoices, {{"NOTAOMSCHR", "Omschrijving (kort)", 13},
+                          {"OMSCHRLANG", "Omschrijving (lang)", 32},
+                          {"NOTADATUM", "Notadatum", 10},
+                          {"NOTABEDR", "Notabedrag", 12, true},
+                          {"UITDRAAI", "Verw", 4},
+                          {"BETAALD", "Betaald", 12, true},
+                          {"OPENSTAAND", "Openstaand", 12, true},
+                          {"BET_DATUM", "Betaaldatum", 10},
+                          {"BET_REKNR", "Betaalrekening", 6},
+                          {"SUB1", "Basisbedrag", 12, true},
+                          {"SUB2", "Inschrijfgeld", 12, true},
+                          {"SUB3", "BTWbasis", 12, true},
+                          {"SUB4", "BTWinschr", 12, true},
+                          {"REKNR1", "Rekening basis", 6},
+                          {"REKNR2", "Rekening inschrijfgeld", 6},
+                          {"REKNR3", "BTW-rekening basis", 6},
+                          {"REKNR4", "BTW-rekening inschrijfgeld", 6},
+                          {"BTW_CODE1", "BTW-code basis", 4},
+                          {"BTW_CODE2", "BTW-code inschrijfgeld", 4},
+                          {"GEBOEKT", "Geboekt", 7, false, true},
+                          {"REFERENTIE", "Referentie", 13}});
+}
+
 TdmBoekhouding *dmBoekhouding()
 {
     return instance;
@@ -95,19 +120,7 @@ void TdmBoekhouding::prepareDatasets()
 {
     Nota.setQuery(QStringLiteral("select * from V_NOTA"));
     Nota.setKeyField(QStringLiteral("NOTA_RECID"));
-    DescribeFields(Nota, {{"NOTAOMSCHR", "Omschrijving (kort)", 13},
-                          {"OMSCHRLANG", "Omschrijving (lang)", 32},
-                          {"NOTADATUM", "Notadatum", 10},
-                          {"NOTABEDR", "Notabedrag", 12, true},
-                          {"UITDRAAI", "Verw", 4},
-                          {"BETAALD", "Betaald", 12, true},
-                          {"OPENSTAAND", "Openstaand", 12, true},
-                          {"BET_DATUM", "Betaaldatum", 10},
-                          {"BET_REKNR", "Betaalrekening", 6},
-                          {"SUB1", "Basisbedrag", 12, true},
-                          {"SUB2", "Inschrijfgeld", 12, true},
-                          {"SUB3", "BTWbasis", 12, true},
-                          {"SUB4", "BTWinschr", 12, true}});
+    DescribeInvoiceFields(Nota);
     Nota.setBeforePost([](ClientDataset &row) {
         static const std::initializer_list<const char *> fields = {
             "LID_RECID",  "FILE_ID",    "NOTAOMSCHR", "NOTABEDR",  "BETAALD", "BET_REKNR", "NOTADATUM",

@@ -89,6 +89,10 @@ private:
     QStringList memberColumns; // of V_LEDEN, for the line references
 };
 
+// The labels and widths of the invoice fields (V_NOTA) as the invoice
+// dataset shows them; also offered by the invoice selections.
+void DescribeInvoiceFields(ClientDataset &invoices);
+
 // The one bookkeeping data module of the process, while it exists.
 TdmBoekhouding *dmBoekhouding();
 

@@ -1,8 +1,10 @@
 #include "SelectionStore.h"
 
+#include "bookkeeping/DmBoekhouding.h"
 #include "data/ClientDataset.h"
 #include "members/DmLeden.h"
 #include "members/MemberColumns.h"
+#include "shared/Connection.h"
 #include "shared/Messages.h"
 #include "shared/Procedures.h"
 
@@ -63,6 +65,25 @@ FieldList memberFields()
     FieldList usable;
     for (const FieldInfo &field : fields)
         if (field.visible && field.type != FieldType::Bytes && !isMemoColumn(field.name))
+            usable << field;
+    return usable;
+}
+
+// The fields of the invoice dataset, as the invoice list shows them.
+FieldList invoiceFields()
+{
+    Connection *connection = Connection::defaultConnection();
+    if (!connection || !connection->isOpen())
+        return {};
+    ClientDataset scratch;
+    scratch.setConnection(connection);
+    scratch.setQuery(QStringLiteral("SELECT * FROM V_NOTA WHERE 1 = 0"));
+    DescribeInvoiceFields(scratch);
+    if (!scratch.open())
+        return {};
+    FieldList usable;
+    for (const FieldInfo &field : scratch.fields())
+        if (field.visible && field.type != FieldType::Bytes)
             usable << field;
     return usable;
 }
@@ -146,7 +167,7 @@ FieldList SelectionFields(SelectionKind kind)
     const auto source = fieldSources().constFind(int(kind));
     if (source != fieldSources().constEnd() && *source)
         return (*source)();
-    return kind == SelectionKind::Members ? memberFields() : FieldList();
+    return kind == SelectionKind::Members ? memberFields() : invoiceFields();
 }
 
 void SetSelectionFieldSource(SelectionKind kind, std::function<FieldList()> source)

@@ -3,5 +3,6 @@
 class CommandManager;
 class TMainForm;
 
-// "&Nota's aanmaken" and the three settings commands of TDivInstDlg.
+// "&Nota's aanmaken", "&Acceptgiro's, incasso en kwitanties ...", the invoice list
+// ("&Nota's") and the three settings commands of TDivInstDlg.
 void WireInvoicingCommands(CommandManager &commands, TMainForm &mainForm);

@@ -164,9 +164,16 @@ QWidget *TLedenScherm::buildButtonBar()
         if (list)
             connect(list, &QObject::destroyed, btnLijst, [this] { btnLijst->setChecked(false); });
     });
-    connect(btnNotas, &QPushButton::clicked, this, [] {
+    // The invoice list is a window of the invoicing module; the button shows
+    // whether it is open.
+    btnNotas->setCheckable(true);
+    connect(btnNotas, &QPushButton::clicked, this, [this] {
         if (MainForm())
             MainForm()->commands().execute(QStringLiteral("CreateVensterNotas"));
+        QWidget *list = MainForm() ? MainForm()->findChild<QWidget *>(QStringLiteral("NotaBrowse")) : nullptr;
+        btnNotas->setChecked(list != nullptr);
+        if (list)
+            connect(list, &QObject::destroyed, btnNotas, [this] { btnNotas->setChecked(false); });
     });
     connect(btnStoppen, &QPushButton::clicked, this, [this] { parentWidget() ? parentWidget()->close() : close(); });
     connect(btnAccent, &QToolButton::toggled, this, [this](bool down) { pnlAccent->setVisible(down); });
