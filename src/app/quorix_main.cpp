@@ -1,5 +1,6 @@
 #include "bookkeeping/DmBoekhouding.h"
 #include "bookkeeping/ui/BookkeepingCommands.h"
+#include "bookkeeping/ui/YearEndCommands.h"
 #include "core/ui/Startup.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
@@ -36,5 +37,5 @@ int main(int argc, char *argv[])
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
     return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
                                 WireBookkeepingCommands, WireExportCommands, WirePrintCommands,
-                                WireFederationLibraryCommands, WireInvoicingCommands});
+                                WireFederationLibraryCommands, WireInvoicingCommands, WireYearEndCommands});
 }

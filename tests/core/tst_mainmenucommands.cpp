@@ -1,6 +1,7 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "bookkeeping/ui/BookkeepingCommands.h"
+#include "bookkeeping/ui/YearEndCommands.h"
 #include "core/CommandManager.h"
 #include "core/CommandTable.h"
 #include "core/MenuBars.h"
@@ -73,14 +74,14 @@ void TestMainMenuCommands::everyCommandWorks()
     ScriptedPrompter prompter;
     CommandManager commands([](const QString &) { return true; });
     TMainForm mainForm(commands);
-    for (auto wire :
-         {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands, WireBookkeepingCommands,
-          WireExportCommands, WirePrintCommands, WireFederationLibraryCommands, WireInvoicingCommands})
+    for (auto wire : {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
+                      WireBookkeepingCommands, WireExportCommands, WirePrintCommands, WireFederationLibraryCommands,
+                      WireInvoicingCommands, WireYearEndCommands})
         wire(commands, mainForm);
     // Still waiting for their windows: the bookkeeping's own registers and runs.
     static const QStringList pending{
-        "CreateAfschrijvingen", "CreateBoekhoudingOpNul", "CreateBoekjaarAfsluiten",
-        "CreateOpenFact",       "CreateCredit",           "actConsistentiecontrole",
+        "CreateOpenFact",
+        "CreateCredit",
 
     };
     if (pending.contains(name))
