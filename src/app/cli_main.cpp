@@ -7,6 +7,7 @@
 #include "conversion/ConversionCommandLine.h"
 #include "export/ExportCommandLine.h"
 #include "federation/FederationCommandLine.h"
+#include "invoicing/CollectionCommandLine.h"
 #include "invoicing/InvoicingCommandLine.h"
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
@@ -327,6 +328,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunFederationCommand(arguments, iniPathOption); }},
         {"invoice-run", "maak nota's voor een ledenselectie in een transactie (--dry-run toont alleen)",
          [](const QStringList &arguments) { return RunInvoiceRunCommand(arguments, iniPathOption); }},
+        {"collection-file", "incassobestand van de openstaande nota's (--production boekt de incasso's)",
+         [](const QStringList &arguments) { return RunCollectionFileCommand(arguments, iniPathOption); }},
         {"mark", "merk de leden van een selectie (--selection S [--clear])",
          [](const QStringList &arguments) { return RunMarkCommand(arguments, iniPathOption); }},
         {"count", "tel de leden van een selectie (--selection S)",

@@ -1,0 +1,162 @@
+#include "CollectionCommandLine.h"
+
+#include "CollectionBooking.h"
+#include "CollectionRows.h"
+
+#include "core/QrxSysteemVar.h"
+#include "members/DmLeden.h"
+#include "selections/SelectionByName.h"
+#include "shared/CommandLineDatabase.h"
+#include "shared/Connection.h"
+#include "shared/DateRules.h"
+#include "shared/Progress.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <cstdio>
+
+namespace {
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+void printLine(const QString &text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+}
+
+const QString usage =
+    QStringLiteral("gebruik: quorix-cli collection-file --directory MAP --date DD-MM-JJJJ --description TEKST "
+                   "[--selection NAAM-OF-NUMMER] [--production] [--duplicate] [--database BESTAND]");
+
+struct Options
+{
+    ClieOpFileRequest request;
+    QString selection;
+    QString database;
+};
+
+// 0 to go on, otherwise the exit status (-1: help shown).
+int parse(const QStringList &arguments, Options *options)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Maakt het incassobestand (ClieOp03) van de openstaande nota's van de leden die per incasso betalen, met de "
+        "begeleidende brief. Met --production wordt het een productiebestand: de incasso's worden geboekt en de "
+        "tellers verhoogd, alles in een keer of niets."));
+    parser.addHelpOption();
+    const auto valued = [](const char *name, const char *description, const char *value) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
+                                  QString::fromLatin1(value));
+    };
+    const QCommandLineOption directory = valued("directory", "De map waarin het bestand voor de bank komt.", "map");
+    const QCommandLineOption date = valued("date", "De gewenste verwerkingsdatum (dd-mm-jjjj).", "datum");
+    const QCommandLineOption description =
+        valued("description", "De vaste omschrijving van het bestand (ten hoogste 32 tekens).", "tekst");
+    const QCommandLineOption selection =
+        valued("selection", "Alleen de leden van deze opgeslagen ledenselectie (naam of nummer).", "selectie");
+    const QCommandLineOption production(QStringLiteral("production"),
+                                        QStringLiteral("Een productiebestand: de incasso's worden geboekt."));
+    const QCommandLineOption duplicate(QStringLiteral("duplicate"),
+                                       QStringLiteral("Het bestand is een duplicaat van een eerder bestand."));
+    const QCommandLineOption database =
+        valued("database", "Deze database in plaats van die uit het INI-bestand.", "bestand");
+    parser.addOptions({directory, date, description, selection, production, duplicate, database});
+    if (!parser.parse(QStringList(QStringLiteral("quorix-cli collection-file")) + arguments)) {
+        printError(parser.errorText());
+        printError(usage);
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        printLine(parser.helpText());
+        return -1;
+    }
+    const auto fail = [](const QString &text) {
+        printError(text);
+        printError(usage);
+        return 2;
+    };
+    if (!parser.positionalArguments().isEmpty() || !parser.isSet(directory) || !parser.isSet(date) ||
+        !parser.isSet(description))
+        return fail(QStringLiteral("--directory, --date en --description zijn verplicht"));
+    ClieOpFileRequest &request = options->request;
+    request.kind = ClieOpKind::Collection;
+    request.processingDate = DateFromText(parser.value(date));
+    if (!request.processingDate.isValid())
+        return fail(QStringLiteral("%1 is geen geldige datum").arg(parser.value(date)));
+    request.description = parser.value(description).trimmed();
+    if (request.description.size() > 32)
+        return fail(QStringLiteral("de omschrijving is langer dan 32 tekens"));
+    request.directory = parser.value(directory);
+    request.production = parser.isSet(production);
+    request.duplicate = parser.isSet(duplicate);
+    options->selection = parser.value(selection);
+    options->database = parser.value(database);
+    return 0;
+}
+
+int runWith(Connection &connection, Options &options)
+{
+    CollectionRowsRequest gather;
+    QString error;
+    if (!options.selection.isEmpty()) {
+        gather.members = MemberSelectionByNameOrNumber(connection, options.selection, &error);
+        if (!gather.members) {
+            printError(error);
+            return 1;
+        }
+    }
+    TdmLeden members;
+    SilentProgress progress;
+    const CollectionRowsResult rows = GatherCollectionRows(connection, members, gather, &progress);
+    if (!rows.ok) {
+        printError(rows.error);
+        return 1;
+    }
+    if (rows.rows.isEmpty()) {
+        printError(QStringLiteral("Geen enkele nota voldoet aan de opgegeven selectievoorwaarden: er zijn geen "
+                                  "openstaande nota's van leden die per incasso betalen."));
+        return 1;
+    }
+    ClieOpFileRequest &request = options.request;
+    request.rows = rows.rows;
+    request.principalAccount = SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount).trimmed();
+    const CollectionRunResult result = RunCollection(connection, request, &progress);
+    if (!result.ok) {
+        printError(result.error);
+        return 1;
+    }
+    for (const QString &path : result.file.filePaths)
+        printLine(QStringLiteral("Bestand: %1").arg(QDir::toNativeSeparators(path)));
+    printLine(QStringLiteral("Aantal posten: %1").arg(result.file.transactions));
+    printLine(QStringLiteral("Totaalbedrag: %1").arg(result.file.total.toDisplayString()));
+    printLine(QStringLiteral("Begeleidende brief: %1").arg(QDir::toNativeSeparators(result.file.letterPath)));
+    if (request.production)
+        printLine(
+            QStringLiteral("Geboekt: %1 nota's van %2 leden").arg(result.booking.booked).arg(result.booking.members));
+    else
+        printLine(QStringLiteral("Testbestand: er is niets geboekt."));
+    return 0;
+}
+
+} // namespace
+
+int RunCollectionFileCommand(const QStringList &arguments, const QString &iniPath)
+{
+    Options options;
+    if (const int status = parse(arguments, &options))
+        return status < 0 ? 0 : status;
+    Connection connection(QStringLiteral("collection-file"));
+    ConnectionParams params;
+    QString error;
+    if (!OpenCommandLineDatabase(connection, iniPath, options.database, &params, &error)) {
+        printError(error);
+        return 1;
+    }
+    Connection::setDefault(&connection);
+    const int status = runWith(connection, options);
+    Connection::setDefault(nullptr);
+    return status;
+}
