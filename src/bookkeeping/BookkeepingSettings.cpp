@@ -1,6 +1,5 @@
 #include "BookkeepingSettings.h"
 
-
 #include "core/QrxSysteemVar.h"
 
 #include <QSqlError>

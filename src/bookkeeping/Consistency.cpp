@@ -30,6 +30,7 @@ std::optional<QList<ConsistencyRow>> ConsistentieControle(Connection &connection
         row.error = row.ledgerDebit != row.lineDebit || row.ledgerCredit != row.lineCredit;
         rows.append(row);
     }
+    transaction.commit();
     return rows;
 }
 

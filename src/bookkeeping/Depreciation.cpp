@@ -82,6 +82,7 @@ std::optional<QList<Depreciation>> ReadDepreciations(Connection &connection, QSt
     QList<Depreciation> records;
     while (query.next())
         records.append(fromQuery(query));
+    transaction.commit();
     return records;
 }
 
@@ -100,7 +101,9 @@ std::optional<Depreciation> ReadDepreciation(Connection &connection, int id, QSt
         *error = QStringLiteral("Deze afschrijving bestaat niet meer; ze is intussen verwijderd.");
         return std::nullopt;
     }
-    return fromQuery(query);
+    const Depreciation record = fromQuery(query);
+    transaction.commit();
+    return record;
 }
 
 Depreciation NewDepreciation(Connection &connection, int currentYear)

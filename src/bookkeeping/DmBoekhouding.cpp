@@ -1,6 +1,5 @@
 #include "DmBoekhouding.h"
 
-
 #include "data/DatasetHelpers.h"
 #include "members/DmLeden.h"
 #include "members/MemberQueries.h"

@@ -1,6 +1,5 @@
 #include "LedgerMaintenance.h"
 
-
 #include "members/CodeTables.h"
 #include "shared/Messages.h"
 #include "shared/Money.h"

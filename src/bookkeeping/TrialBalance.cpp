@@ -1,6 +1,5 @@
 #include "TrialBalance.h"
 
-
 #include <QDate>
 #include <QSqlError>
 
