@@ -1,5 +1,6 @@
 #include "BookkeepingSettings.h"
 
+
 #include "core/QrxSysteemVar.h"
 
 #include <QSqlError>

@@ -1,5 +1,6 @@
 #include "DmBoekhouding.h"
 
+
 #include "data/DatasetHelpers.h"
 #include "members/DmLeden.h"
 #include "members/MemberQueries.h"

@@ -154,8 +154,8 @@ QString InvoiceLineReference(Connection &connection, const QString &refveld, con
         query.addBindValue(recordId);
         if (!query.exec() || !query.next())
             return QString();
-        return MemberDisplayName(MemberNameStyle::InitialsFirst, query.value(0).toString().trimmed(),
-                                 query.value(1).toString().trimmed(), query.value(2).toString().trimmed());
+        return MemberDisplayName(MemberNameStyle::InitialsFirst, query.value(0).toString().trimmed(), query.value(1).toString().trimmed(),
+                                 query.value(2).toString().trimmed());
     }
     // The column is taken from the catalogue, never from the stored text.
     const QStringList known = columns.isEmpty() ? TableColumns(connection, QStringLiteral("V_LEDEN")) : columns;

@@ -1,5 +1,6 @@
 #include "LedgerMaintenance.h"
 
+
 #include "members/CodeTables.h"
 #include "shared/Messages.h"
 #include "shared/Money.h"

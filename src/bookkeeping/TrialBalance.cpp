@@ -1,5 +1,6 @@
 #include "TrialBalance.h"
 
+
 #include <QDate>
 #include <QSqlError>
 
