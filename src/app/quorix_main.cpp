@@ -2,6 +2,7 @@
 #include "bookkeeping/ui/BookkeepingCommands.h"
 #include "bookkeeping/ui/YearEndCommands.h"
 #include "core/ui/Startup.h"
+#include "creditors/ui/CreditorCommands.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
 #include "members/DmLeden.h"
@@ -35,7 +36,8 @@ int main(int argc, char *argv[])
     options.unattended = parser.isSet(unattended);
     options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); },
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
-    return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
-                                WireBookkeepingCommands, WireExportCommands, WirePrintCommands,
-                                WireFederationLibraryCommands, WireInvoicingCommands, WireYearEndCommands});
+    return RunProgram(options,
+                      {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
+                       WireBookkeepingCommands, WireExportCommands, WirePrintCommands, WireFederationLibraryCommands,
+                       WireInvoicingCommands, WireYearEndCommands, WireCreditorCommands});
 }

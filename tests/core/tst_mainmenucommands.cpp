@@ -6,6 +6,7 @@
 #include "core/CommandTable.h"
 #include "core/MenuBars.h"
 #include "core/ui/MainForm.h"
+#include "creditors/ui/CreditorCommands.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
 #include "members/ui/CodeCommands.h"
@@ -76,16 +77,8 @@ void TestMainMenuCommands::everyCommandWorks()
     TMainForm mainForm(commands);
     for (auto wire : {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
                       WireBookkeepingCommands, WireExportCommands, WirePrintCommands, WireFederationLibraryCommands,
-                      WireInvoicingCommands, WireYearEndCommands})
+                      WireInvoicingCommands, WireYearEndCommands, WireCreditorCommands})
         wire(commands, mainForm);
-    // Still waiting for their windows: the bookkeeping's own registers and runs.
-    static const QStringList pending{
-        "CreateOpenFact",
-        "CreateCredit",
-
-    };
-    if (pending.contains(name))
-        QEXPECT_FAIL("", "not built yet", Abort);
     QVERIFY(commands.hasHandler(name));
     commands.updateStates();
     QVERIFY(commands.action(name)->statusTip() != CommandManager::ComesLaterHint);
