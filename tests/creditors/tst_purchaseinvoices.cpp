@@ -1,8 +1,11 @@
 #include "../bookkeeping/BookkeepingFixture.h"
 
+#include "bookkeeping/Consistency.h"
 #include "bookkeeping/ManualEntry.h"
+#include "creditors/CreditorLists.h"
 #include "creditors/Creditors.h"
 #include "creditors/PurchaseInvoices.h"
+#include "printing/PdfOutput.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 #include "shared/Messages.h"
@@ -90,6 +93,7 @@ private slots:
     void bulkPaymentCarriesOnAfterAFailure();
     void paidThroughPaymentFileThenDeleted();
     void paymentFileRefusesNegativeInvoice();
+    void listsPrint();
 
 private:
     QTemporaryDir data;
@@ -355,6 +359,42 @@ void TestPurchaseInvoices::paymentFileRefusesNegativeInvoice()
     QCOMPARE(result.error, StoredMessageText("NoNegPost", "CREDIT-1"));
     QVERIFY(QDir(target.path()).entryList(QDir::Files).isEmpty());
     QCOMPARE(count(connection(), "SELECT COUNT(*) FROM CREDNOTA WHERE DISKNR IS NOT NULL"), 0);
+}
+
+void TestPurchaseInvoices::listsPrint()
+{
+    addCreditor(connection(), "Drukkerij Jansen", "1234567");
+    enterInvoice(connection(), "Drukkerij Jansen", "F-13");
+    enterInvoice(connection(), "Drukkerij Jansen", "F-14", "10.00", "2.10", "12.10");
+    QString error;
+    const auto invoices = ReadPurchaseInvoices(connection(), {}, &error);
+    QVERIFY(invoices && invoices->size() == 2);
+    for (int mode : {0, 1, 2}) {
+        ListJobOptions options;
+        options.headerLines << "Boekstuk: B-1|Boekingsdatum: 01-02-2026";
+        const auto print = PurchaseInvoiceList(connection(), mode, *invoices, options, &error);
+        QVERIFY2(print, qPrintable(error));
+        const QString file = target.filePath(QStringLiteral("lijst%1.pdf").arg(mode));
+        const PrintResult result = PrintToPdf(*print->job, file);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(result.records, 2);
+        QVERIFY(QFile::exists(file));
+        // The amount column ends with the total of the invoices.
+        const ListColumn &amount = print->job->printedColumns().last();
+        QCOMPARE(amount.grandTotal, qint64(13310));
+    }
+    QVERIFY(RunStatement(connection(), "UPDATE DEBIBOEK SET DEBET = 5 WHERE REKNR = '420'"));
+    auto rows = ConsistentieControle(connection(), &error);
+    QVERIFY(rows);
+    QList<ConsistencyRow> marked;
+    for (const ConsistencyRow &row : *rows)
+        if (row.error)
+            marked << row;
+    const auto print = ConsistencyList(connection(), marked, {}, &error);
+    QVERIFY2(print, qPrintable(error));
+    const PrintResult result = PrintToPdf(*print->job, target.filePath("consistentie.pdf"));
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.records, 1);
 }
 
 QTEST_MAIN(TestPurchaseInvoices)
