@@ -33,6 +33,7 @@ QTableWidget *makeGrid(const QString &name, const QStringList &headers, QWidget 
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
     grid->horizontalHeader()->setStretchLastSection(true);
     return grid;
 }

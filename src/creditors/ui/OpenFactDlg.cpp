@@ -98,6 +98,7 @@ TOpenFactDlg::TOpenFactDlg(QWidget *parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
+    grid->setWordWrap(false);
     grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     connect(grid, &QTableWidget::cellDoubleClicked, this, &TOpenFactDlg::Merken);
 
@@ -244,6 +245,8 @@ void TOpenFactDlg::refresh()
         grid->setItem(i, 6,
                       new QTableWidgetItem(invoice.diskNumber > 0 ? QString::number(invoice.diskNumber) : QString()));
     }
+    grid->resizeColumnsToContents();
+    grid->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
     if (currentRow >= 0)
         grid->setCurrentCell(currentRow, 1);
     updateTotals();
