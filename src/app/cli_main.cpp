@@ -1,6 +1,7 @@
 // quorix-cli: the command-line front end for what a club scripts or
 // schedules. Every command prints its errors on standard error and exits
 // with status 0 on success.
+#include "bookkeeping/BookkeepingCommandLine.h"
 #include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
 #include "conversion/ConversionCommandLine.h"
@@ -348,6 +349,10 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunTennisExportCommand(arguments, iniPathOption); }},
         {"tennis-import", "lees het retourbestand van de tennisbond in (BESTAND)",
          [](const QStringList &arguments) { return RunTennisImportCommand(arguments, iniPathOption); }},
+        {"ledger-check", "consistentiecontrole van de grootboeksaldi; status 1 bij afwijkingen (--repair herstelt)",
+         [](const QStringList &arguments) { return RunLedgerCheckCommand(arguments, iniPathOption); }},
+        {"year-end", "sluit het boekjaar af na een backup (--year JJJJ)",
+         [](const QStringList &arguments) { return RunYearEndCommand(arguments, iniPathOption); }},
     };
     return list;
 }

@@ -1,6 +1,8 @@
 #include "bookkeeping/DmBoekhouding.h"
 #include "bookkeeping/ui/BookkeepingCommands.h"
+#include "bookkeeping/ui/YearEndCommands.h"
 #include "core/ui/Startup.h"
+#include "creditors/ui/CreditorCommands.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
 #include "kolibrilink/ui/FederationLinkCommands.h"
@@ -34,7 +36,8 @@ int main(int argc, char *argv[])
     options.unattended = parser.isSet(unattended);
     options.dataModules = {[] { return std::unique_ptr<QObject>(std::make_unique<TdmLeden>()); },
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
-    return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
-                                WireBookkeepingCommands, WireExportCommands, WirePrintCommands,
-                                WireFederationLinkCommands, WireInvoicingCommands});
+    return RunProgram(options,
+                      {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
+                       WireBookkeepingCommands, WireExportCommands, WirePrintCommands, WireFederationLinkCommands,
+                       WireInvoicingCommands, WireYearEndCommands, WireCreditorCommands});
 }

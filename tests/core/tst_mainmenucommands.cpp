@@ -1,10 +1,12 @@
 #include "ScriptedPrompter.h"
 #include "TestDatabase.h"
 #include "bookkeeping/ui/BookkeepingCommands.h"
+#include "bookkeeping/ui/YearEndCommands.h"
 #include "core/CommandManager.h"
 #include "core/CommandTable.h"
 #include "core/MenuBars.h"
 #include "core/ui/MainForm.h"
+#include "creditors/ui/CreditorCommands.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
 #include "kolibrilink/ui/FederationLinkCommands.h"
@@ -72,18 +74,10 @@ void TestMainMenuCommands::everyCommandWorks()
     ScriptedPrompter prompter;
     CommandManager commands([](const QString &) { return true; });
     TMainForm mainForm(commands);
-    for (auto wire :
-         {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands, WireBookkeepingCommands,
-          WireExportCommands, WirePrintCommands, WireFederationLinkCommands, WireInvoicingCommands})
+    for (auto wire : {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
+                      WireBookkeepingCommands, WireExportCommands, WirePrintCommands, WireFederationLinkCommands,
+                      WireInvoicingCommands, WireYearEndCommands, WireCreditorCommands})
         wire(commands, mainForm);
-    // Still waiting for their windows: the bookkeeping's own registers and runs.
-    static const QStringList pending{
-        "CreateAfschrijvingen", "CreateBoekhoudingOpNul", "CreateBoekjaarAfsluiten",
-        "CreateOpenFact",       "CreateCredit",           "actConsistentiecontrole",
-
-    };
-    if (pending.contains(name))
-        QEXPECT_FAIL("", "not built yet", Abort);
     QVERIFY(commands.hasHandler(name));
     commands.updateStates();
     QVERIFY(commands.action(name)->statusTip() != CommandManager::ComesLaterHint);
