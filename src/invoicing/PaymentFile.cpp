@@ -74,10 +74,7 @@ QList<RawRecord> splitGiro(const QByteArray &content)
 class Reader
 {
 public:
-    explicit Reader(PaymentFileFormat format)
-    {
-        file.format = format;
-    }
+    explicit Reader(PaymentFileFormat format) { file.format = format; }
 
     PaymentFileReadResult read(const QList<RawRecord> &records);
 
@@ -133,7 +130,8 @@ private:
     bool inBatch(const RawRecord &record)
     {
         if (openBatch < 0)
-            return fail(record.line, QStringLiteral("een betaling buiten een batch (er ging geen batchkop aan vooraf)."));
+            return fail(record.line,
+                        QStringLiteral("een betaling buiten een batch (er ging geen batchkop aan vooraf)."));
         return true;
     }
     void addReference(const RawRecord &record, const QString &full, const QString &digits)
@@ -364,8 +362,9 @@ bool Reader::giro(const RawRecord &record)
     if (file.headerLine == 0 && kind != QStringLiteral("0001")) {
         const std::optional<PaymentFileFormat> other = DetectPaymentFileFormat(text.toLatin1());
         if (other && *other != PaymentFileFormat::Giro)
-            return fail(record.line, QStringLiteral("dit is geen giro-bestand maar een %1-bestand.")
-                                         .arg(PaymentFileFormatName(*other)));
+            return fail(
+                record.line,
+                QStringLiteral("dit is geen giro-bestand maar een %1-bestand.").arg(PaymentFileFormatName(*other)));
         return fail(record.line,
                     QStringLiteral("een giro-bestand begint met een bestandskop 0001, niet met \"%1\".").arg(kind));
     }

@@ -30,7 +30,7 @@ struct PaymentRecord
     int amountLine = 0;
     QString payerAccount; // as read, trimmed
     int payerAccountLine = 0;
-    QString fullReference; // as read, trimmed
+    QString fullReference;      // as read, trimmed
     qint64 referenceNumber = 0; // the last seven digits; 0 when they are no number
     int referenceLine = 0;
     QString runNumber;     // VerwInfo
@@ -53,9 +53,9 @@ struct PaymentBatch
     Money trailerTotal;
     int trailerCount = 0;
     int trailerLine = 0;
-    Money sum;        // the payments read in the batch
-    int count = 0;    // payments with an amount above 0
-    int found = 0;    // reference records
+    Money sum;     // the payments read in the batch
+    int count = 0; // payments with an amount above 0
+    int found = 0; // reference records
 };
 
 struct PaymentFileWarning
@@ -73,9 +73,9 @@ struct PaymentFile
     QDate creationDate;    // VerwInfo, giro
     bool testFile = false; // giro header, or a VerwInfo batch marked "T"
     QList<PaymentBatch> batches;
-    QList<PaymentRecord> payments; // every payment by reference, in file order
+    QList<PaymentRecord> payments;      // every payment by reference, in file order
     QList<PaymentFileWarning> warnings; // batch totals that differ ("TotalFout")
-    QDate lastBookingDate; // giro: of the last 0100 record; telebanking: of the last transaction
+    QDate lastBookingDate;              // giro: of the last 0100 record; telebanking: of the last transaction
     int recordCount = 0;
     // SHA-256 (hex) of the records, line ends left out: the same payments
     // give the same hash however the file was copied.

@@ -41,7 +41,8 @@ bool diskNumberExists(Connection &connection, const QString &column, const QVari
 
 QString PaymentFileImportResult::checkReport() const
 {
-    QString text = QStringLiteral("Aantal betalingen gevonden: %1\nAantal te boeken betalingen: %2").arg(found).arg(toBook);
+    QString text =
+        QStringLiteral("Aantal betalingen gevonden: %1\nAantal te boeken betalingen: %2").arg(found).arg(toBook);
     if (plan.unallocated > 0)
         text += QStringLiteral("\nAantal onbekende betalingen: %1").arg(plan.unallocated);
     return text;
@@ -214,7 +215,8 @@ bool PaymentFileImport::checkBookedBefore(const PaymentFileImportOptions &option
         return true;
     const PaymentFile &file = *result.file;
     if (const std::optional<QString> when = bookedOn(connection, file.contentHash))
-        return fail(result, QStringLiteral("Dit bestand is al geboekt op %1; het wordt niet nog eens geboekt.").arg(*when),
+        return fail(result,
+                    QStringLiteral("Dit bestand is al geboekt op %1; het wordt niet nog eens geboekt.").arg(*when),
                     file.headerLine);
     const auto ask = [&](const QString &message) {
         result.showFileNumbers = true;
@@ -235,13 +237,14 @@ bool PaymentFileImport::checkBookedBefore(const PaymentFileImportOptions &option
             return ask(StoredMessageText(QStringLiteral("SluitAnFt"),
                                          QStringLiteral("%1..%2").arg(last).arg(file.fileNumber)));
     }
-    if (file.format == PaymentFileFormat::Giro && diskNumberExists(connection, QStringLiteral("DATUM"), file.creationDate))
+    if (file.format == PaymentFileFormat::Giro &&
+        diskNumberExists(connection, QStringLiteral("DATUM"), file.creationDate))
         return ask(StoredMessageText(QStringLiteral("AlVerwerkt"), DateToText(file.creationDate)));
     return true;
 }
 
 QList<IncomingPayment> PaymentFileImport::paymentsForClub(const PaymentFileImportOptions &options,
-                                                           PaymentFileImportResult &result)
+                                                          PaymentFileImportResult &result)
 {
     const PaymentFile &file = *result.file;
     const QString club = NormaliseAccountNumber(options.clubAccount.trimmed());

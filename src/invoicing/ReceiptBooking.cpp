@@ -91,7 +91,8 @@ ReceiptPlan ReceiptBooking::Plan(const QList<IncomingPayment> &payments) const
         if (payment.amount <= Money())
             continue;
         ReceiptRow row;
-        row.kenmerk = payment.referenceNumber > 0 ? QString::number(payment.referenceNumber).rightJustified(7) : QString();
+        row.kenmerk =
+            payment.referenceNumber > 0 ? QString::number(payment.referenceNumber).rightJustified(7) : QString();
         row.bedrag = payment.amount;
         row.bgNummer = payment.payerAccount.left(10);
         row.runNr = payment.runNumber.left(4);
@@ -103,7 +104,8 @@ ReceiptPlan ReceiptBooking::Plan(const QList<IncomingPayment> &payments) const
         row.notaOmschr = unknownInvoice;
         const std::optional<Lookup> found = payment.referenceNumber > 0 ? Find(payment.referenceNumber) : std::nullopt;
         if (!found) {
-            row.reason = payment.referenceNumber > 0 ? QStringLiteral("kenmerk onbekend") : QStringLiteral("geen kenmerk");
+            row.reason =
+                payment.referenceNumber > 0 ? QStringLiteral("kenmerk onbekend") : QStringLiteral("geen kenmerk");
         } else if (used.contains(found->invoice.notaRecId)) {
             row.reason = QStringLiteral("kenmerk al eerder gebruikt");
         } else if (!found->invoice.notaBedr.isZero() &&
@@ -185,9 +187,9 @@ bool ReceiptBooking::rememberFile(const BookedFileRecord &file, const ReceiptPla
     }
     if (!file.addDiskNumber)
         return true;
-    const ProcedureResult disk = CallProcedure(connection, QStringLiteral("SP_DISKNRS_ADD"),
-                                               {file.diskDate, QTime::currentTime().toString(QStringLiteral("hh:mm")),
-                                                file.fileNumber});
+    const ProcedureResult disk =
+        CallProcedure(connection, QStringLiteral("SP_DISKNRS_ADD"),
+                      {file.diskDate, QTime::currentTime().toString(QStringLiteral("hh:mm")), file.fileNumber});
     if (!disk.ok) {
         *error = disk.errorText();
         return false;
@@ -202,7 +204,8 @@ bool ReceiptBooking::Book(const ReceiptPlan &plan, const ReceiptBookingOptions &
         *error = StoredMessageText(QStringLiteral("NoBetReknr"));
         return false;
     }
-    if (bookkeeping.bookkeepingOn && plan.unallocated > 0 && bookkeeping.account(StandardAccount::Debiteuren).isEmpty()) {
+    if (bookkeeping.bookkeepingOn && plan.unallocated > 0 &&
+        bookkeeping.account(StandardAccount::Debiteuren).isEmpty()) {
         *error = QStringLiteral("De debiteurenrekening is niet ingesteld (Standaard rekeningnummers).");
         return false;
     }

@@ -50,7 +50,8 @@ inline QByteArray Amount(qint64 cents, const QByteArray &payer)
     return FixedRecord(70).put(1, "100").number(4, 16, cents).put(17, payer);
 }
 // The full reference is 16: nine leading digits and the seven-digit number.
-inline QByteArray Reference(qint64 number, const QByteArray &run = "0001", const QByteArray &enquiry = "000000000012345")
+inline QByteArray Reference(qint64 number, const QByteArray &run = "0001",
+                            const QByteArray &enquiry = "000000000012345")
 {
     return FixedRecord(70).put(1, "105").put(4, "123456789").number(13, 19, number).put(20, run).put(24, enquiry);
 }

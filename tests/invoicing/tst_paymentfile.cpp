@@ -179,17 +179,17 @@ void TestPaymentFile::malformedFilesAreRefusedWithTheirLine_data()
     QTest::newRow("only line ends") << PaymentFileFormat::VerwInfo << QByteArray("\r\n\r\n") << 1 << "leeg";
     QTest::newRow("truncated in a batch")
         << PaymentFileFormat::VerwInfo << verw({header, batch, amount, reference}) << 4 << "niet volledig";
-    QTest::newRow("last line cut short")
-        << PaymentFileFormat::VerwInfo << verw({header, batch, amount, shortLine}) << 4 << "69 tekens";
+    QTest::newRow("last line cut short") << PaymentFileFormat::VerwInfo << verw({header, batch, amount, shortLine}) << 4
+                                         << "69 tekens";
     QTest::newRow("letters in an amount")
         << PaymentFileFormat::VerwInfo << verw({header, batch, lettered, reference, trailer}) << 3 << "1O0";
-    QTest::newRow("letters in a total")
-        << PaymentFileFormat::VerwInfo
-        << verw({header, batch, amount, reference, FixedRecord(70).put(1, "950").number(18, 24, 1).put(25, "ABC")}) << 5
-        << "geen geheel getal";
-    QTest::newRow("unknown record kind")
-        << PaymentFileFormat::VerwInfo << verw({header, batch, FixedRecord(70).put(1, "777"), trailer}) << 3
-        << "onbekende recordsoort \"777\"";
+    QTest::newRow("letters in a total") << PaymentFileFormat::VerwInfo
+                                        << verw({header, batch, amount, reference,
+                                                 FixedRecord(70).put(1, "950").number(18, 24, 1).put(25, "ABC")})
+                                        << 5 << "geen geheel getal";
+    QTest::newRow("unknown record kind") << PaymentFileFormat::VerwInfo
+                                         << verw({header, batch, FixedRecord(70).put(1, "777"), trailer}) << 3
+                                         << "onbekende recordsoort \"777\"";
     QTest::newRow("reference without amount")
         << PaymentFileFormat::VerwInfo << verw({header, batch, reference, trailer}) << 3 << "zonder bedragrecord";
     QTest::newRow("second reference reuses no amount")
@@ -199,10 +199,10 @@ void TestPaymentFile::malformedFilesAreRefusedWithTheirLine_data()
         << PaymentFileFormat::VerwInfo << verw({header, amount, reference}) << 2 << "buiten een batch";
     QTest::newRow("no header") << PaymentFileFormat::VerwInfo << verw({batch, amount, reference, trailer}) << 1
                                << "bestandskop 010";
-    QTest::newRow("version 4.0") << PaymentFileFormat::VerwInfo
-                                 << verw({Header(1, "270103", "4.0"), batch, trailer}) << 1 << "4.0";
-    QTest::newRow("bad creation date") << PaymentFileFormat::VerwInfo
-                                       << verw({Header(1, "271303"), batch, trailer}) << 1 << "geen geldige datum";
+    QTest::newRow("version 4.0") << PaymentFileFormat::VerwInfo << verw({Header(1, "270103", "4.0"), batch, trailer})
+                                 << 1 << "4.0";
+    QTest::newRow("bad creation date") << PaymentFileFormat::VerwInfo << verw({Header(1, "271303"), batch, trailer})
+                                       << 1 << "geen geldige datum";
     QTest::newRow("batch without receipts")
         << PaymentFileFormat::VerwInfo << verw({header, Batch("0123456789", false, 'D'), trailer}) << 2 << "\"C\"";
     QTest::newRow("a giro file read as VerwInfo")
@@ -223,15 +223,18 @@ void TestPaymentFile::malformedFilesAreRefusedWithTheirLine_data()
         << JoinRecords({Giro::Header(1), Giro::Batch("1234567"),
                         FixedRecord(50).put(1, "0100").put(10, "00000000010A").put(42, "20270104"), Giro::End()})
         << 3 << "geen geheel getal";
-    QTest::newRow("telebanking letters in an amount")
-        << PaymentFileFormat::Telebanking
-        << JoinRecords({FixedRecord(128).put(1, "0123456789").put(24, "2").put(74, "00000000010,0").put(87, "C").put(
-            94, "270104")})
-        << 1 << "geen geheel getal";
+    QTest::newRow("telebanking letters in an amount") << PaymentFileFormat::Telebanking
+                                                      << JoinRecords({FixedRecord(128)
+                                                                          .put(1, "0123456789")
+                                                                          .put(24, "2")
+                                                                          .put(74, "00000000010,0")
+                                                                          .put(87, "C")
+                                                                          .put(94, "270104")})
+                                                      << 1 << "geen geheel getal";
     QTest::newRow("telebanking unknown kind")
         << PaymentFileFormat::Telebanking
-        << JoinRecords({Telebanking::Transaction("0123456789", "1", 100, 'C', "270104", "1"),
-                        FixedRecord(128).put(24, "7")})
+        << JoinRecords(
+               {Telebanking::Transaction("0123456789", "1", 100, 'C', "270104", "1"), FixedRecord(128).put(24, "7")})
         << 2 << "onbekende recordsoort";
     QTest::newRow("telebanking line too long")
         << PaymentFileFormat::Telebanking
