@@ -7,6 +7,7 @@
 #include "export/ExportCommandLine.h"
 #include "federation/FederationCommandLine.h"
 #include "invoicing/InvoicingCommandLine.h"
+#include "invoicing/PaymentsCommandLine.h"
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
 #include "selections/SelectionCommandLine.h"
@@ -326,6 +327,8 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunFederationCommand(arguments, iniPathOption); }},
         {"invoice-run", "maak nota's voor een ledenselectie in een transactie (--dry-run toont alleen)",
          [](const QStringList &arguments) { return RunInvoiceRunCommand(arguments, iniPathOption); }},
+        {"payments-import", "boek een bestand met ontvangsten van de bank in een transactie (BESTAND [--dry-run])",
+         [](const QStringList &arguments) { return RunPaymentsImportCommand(arguments, iniPathOption); }},
         {"mark", "merk de leden van een selectie (--selection S [--clear])",
          [](const QStringList &arguments) { return RunMarkCommand(arguments, iniPathOption); }},
         {"count", "tel de leden van een selectie (--selection S)",
