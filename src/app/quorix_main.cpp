@@ -3,6 +3,7 @@
 #include "core/ui/Startup.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
+#include "invoicing/ui/PaymentCommands.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
 #include "members/ui/FederationLibraryCommands.h"
@@ -36,5 +37,5 @@ int main(int argc, char *argv[])
                            [] { return std::unique_ptr<QObject>(std::make_unique<TdmBoekhouding>()); }};
     return RunProgram(options, {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
                                 WireBookkeepingCommands, WireExportCommands, WirePrintCommands,
-                                WireFederationLibraryCommands, WireInvoicingCommands});
+                                WireFederationLibraryCommands, WireInvoicingCommands, WirePaymentCommands});
 }

@@ -44,6 +44,7 @@ bool ReceiptBooking::Load(QString *error)
     references.clear();
     invoices.clear();
     names.clear();
+    firstReference = 0;
     QSqlQuery query = connection.query();
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT NOTA_RECID, BETKENMERK FROM KENMERK ORDER BY KENMERK_ID"))) {
@@ -54,6 +55,8 @@ bool ReceiptBooking::Load(QString *error)
         const qint64 number = ReferenceNumberOf(query.value(1).toString());
         if (number > 0 && !references.contains(number))
             references.insert(number, query.value(0).toString().trimmed());
+        if (firstReference == 0)
+            firstReference = number;
     }
     const std::optional<QList<Invoice>> all = ReadAllInvoices(connection, error);
     if (!all)
@@ -254,5 +257,6 @@ bool ReceiptBooking::Book(const ReceiptPlan &plan, const ReceiptBookingOptions &
     // are gone and their paid amounts grew.
     references.clear();
     invoices.clear();
+    firstReference = 0;
     return true;
 }

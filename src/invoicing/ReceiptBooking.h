@@ -105,6 +105,9 @@ public:
         QString memberName;
     };
     std::optional<Lookup> Find(qint64 referenceNumber) const;
+    // The number of the first live reference (in the order they were given
+    // out): the grid offers it first. 0 when there is none.
+    qint64 FirstReferenceNumber() const { return firstReference; }
 
     // The receipt list for these payments (amounts above 0 only). A payment
     // is on an invoice when its reference is live, no earlier payment of the
@@ -131,6 +134,7 @@ private:
     QHash<qint64, QString> references; // number -> NOTA_RECID
     QHash<QString, Invoice> invoices;  // NOTA_RECID -> invoice
     QHash<QString, QString> names;     // LID_RECID -> name
+    qint64 firstReference = 0;
 };
 
 // The text of the unallocated receipt's journal line: "!" and the payer's
