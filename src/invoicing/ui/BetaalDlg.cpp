@@ -166,7 +166,8 @@ QWidget *TBetaalDlg::makeTypedPage()
     grdBetalingen->setColumnWidth(BedragColumn, 100);
     grdBetalingen->setTabKeyNavigation(true);
     grdBetalingen->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdBetalingen->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grdBetalingen->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                   QAbstractItemView::AnyKeyPressed);
     grdBetalingen->tabHandler = [this](const QModelIndex &current) { return tabFrom(current); };
     grdBetalingen->deleteHandler = [this] { deleteRow(); };
     connect(grdBetalingen, &QTableWidget::itemChanged, this, &TBetaalDlg::cellChanged);
@@ -533,36 +534,37 @@ bool TBetaalDlg::processFile()
         return false;
     }
     PaymentFileImport import(connection);
-    result = import.Run(options, progress);
+    fileResult = import.Run(options, progress);
     if (progress)
         progress->Finish();
-    if (!result.ok) {
-        ShowError(result.error);
-        if (result.showFileNumbers)
+    if (!fileResult.ok) {
+        ShowError(fileResult.error);
+        if (fileResult.showFileNumbers)
             showFileNumbers();
         return false;
     }
-    if (result.bookingDate.isValid())
-        dtpBetaalDatum->setDate(result.bookingDate);
-    showReceiptList(result.plan);
-    if (!result.warnings.isEmpty())
+    if (fileResult.bookingDate.isValid())
+        dtpBetaalDatum->setDate(fileResult.bookingDate);
+    showReceiptList(fileResult.plan);
+    if (!fileResult.warnings.isEmpty())
         Prompter::current().warning(StoredMessageText(QStringLiteral("TotalFout")) + u'\n' +
-                                    result.warnings.join(u'\n'));
+                                    fileResult.warnings.join(u'\n'));
     storeFolder();
     const QString account = cmbRekening->currentText().section(u'|', 0, 0).trimmed() + u' ' +
                             cmbRekening->currentText().section(u'|', 1).trimmed();
     switch (options.action) {
     case PaymentFileAction::Check:
-        ShowInformation(QStringLiteral("Controleverslag"), result.checkReport());
+        ShowInformation(QStringLiteral("Controleverslag"), fileResult.checkReport());
         return false;
     case PaymentFileAction::Print:
-        printReceipts(PaymentList::FileContents, result.plan, {result.summary, result.accountLine});
+        printReceipts(PaymentList::FileContents, fileResult.plan, {fileResult.summary, fileResult.accountLine});
         return false;
     case PaymentFileAction::Process:
         if (chkAfdrukken->isChecked())
-            printReceipts(PaymentList::FileProcessing, result.plan,
-                          booking.settings().bookkeepingOn ? QStringList{result.summary, BookedOnAccountLine(account)}
-                                                           : QStringList{result.summary});
+            printReceipts(PaymentList::FileProcessing, fileResult.plan,
+                          booking.settings().bookkeepingOn
+                              ? QStringList{fileResult.summary, BookedOnAccountLine(account)}
+                              : QStringList{fileResult.summary});
         return true;
     }
     return false;

@@ -63,7 +63,7 @@ public:
     QTableWidget *receiptList() const { return grdOntvangsten; }
     QLabel *totalsLabel() const { return lblTotaal; }
     QPushButton *okButton() const { return btnOK; }
-    const PaymentFileImportResult &lastResult() const { return result; }
+    const PaymentFileImportResult &lastResult() const { return fileResult; }
 
     void accept() override;
     void done(int status) override;
@@ -98,7 +98,7 @@ private:
     Connection &connection;
     Progress *progress;
     ReceiptBooking booking;
-    PaymentFileImportResult result;
+    PaymentFileImportResult fileResult;
     QString clubAccount;
     bool giroClub = false;
     bool ready = false;
