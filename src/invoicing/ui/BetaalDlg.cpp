@@ -161,6 +161,7 @@ QWidget *TBetaalDlg::makeTypedPage()
     grdBetalingen->setHorizontalHeaderLabels(
         {QStringLiteral("Kenmerk"), QStringLiteral("Bedrag"), QStringLiteral("Naam")});
     grdBetalingen->verticalHeader()->hide();
+    grdBetalingen->verticalHeader()->setDefaultSectionSize(grdBetalingen->fontMetrics().height() + 8);
     grdBetalingen->horizontalHeader()->setStretchLastSection(true);
     grdBetalingen->setColumnWidth(KenmerkColumn, 90);
     grdBetalingen->setColumnWidth(BedragColumn, 100);
@@ -228,6 +229,7 @@ QWidget *TBetaalDlg::makeFilePage()
                                                QStringLiteral("Rekening"), QStringLiteral("Bedrag"),
                                                QStringLiteral("Nota"), QStringLiteral("Geboekt als")});
     grdOntvangsten->verticalHeader()->hide();
+    grdOntvangsten->verticalHeader()->setDefaultSectionSize(grdOntvangsten->fontMetrics().height() + 6);
     grdOntvangsten->horizontalHeader()->setStretchLastSection(true);
     grdOntvangsten->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdOntvangsten->setSelectionBehavior(QAbstractItemView::SelectRows);
