@@ -59,8 +59,9 @@ UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('SLUITANFT', 'Het bestandsvolgnummer sluit niet aan: @.', 'Waarschuwing') MATCHING (FOUTID);
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('NOOLADISK', 'Dit bestand bevat geen ontvangsten.', 'Fout') MATCHING (FOUTID);
+-- The same text the start-up repair gives older databases.
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
-  VALUES ('TESTFILE', 'Dit is een testbestand; het kan alleen worden afgedrukt.', 'Fout') MATCHING (FOUTID);
+  VALUES ('TESTFILE', 'Dit is een testbestand ...', NULL) MATCHING (FOUTID);
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
   VALUES ('TOTALFOUT', 'Het totaal van een batch klopt niet met de betalingen.', 'Waarschuwing') MATCHING (FOUTID);
 UPDATE OR INSERT INTO DBFOUTEN (FOUTID, FOUTTEKST, TITEL)
