@@ -5,6 +5,7 @@
 #include "creditors/ui/CreditorCommands.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
+#include "invoicing/ui/PaymentCommands.h"
 #include "kolibrilink/ui/FederationLinkCommands.h"
 #include "members/DmLeden.h"
 #include "members/ui/CodeCommands.h"
@@ -39,5 +40,5 @@ int main(int argc, char *argv[])
     return RunProgram(options,
                       {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
                        WireBookkeepingCommands, WireExportCommands, WirePrintCommands, WireFederationLinkCommands,
-                       WireInvoicingCommands, WireYearEndCommands, WireCreditorCommands});
+                       WireInvoicingCommands, WirePaymentCommands, WireYearEndCommands, WireCreditorCommands});
 }

@@ -9,6 +9,7 @@
 #include "creditors/ui/CreditorCommands.h"
 #include "export/ui/ExportCommands.h"
 #include "invoicing/ui/InvoicingCommands.h"
+#include "invoicing/ui/PaymentCommands.h"
 #include "kolibrilink/ui/FederationLinkCommands.h"
 #include "members/ui/CodeCommands.h"
 #include "members/ui/MemberCommands.h"
@@ -76,7 +77,7 @@ void TestMainMenuCommands::everyCommandWorks()
     TMainForm mainForm(commands);
     for (auto wire : {WireMemberCommands, WireCodeCommands, WireSelectionCommands, WireReportCommands,
                       WireBookkeepingCommands, WireExportCommands, WirePrintCommands, WireFederationLinkCommands,
-                      WireInvoicingCommands, WireYearEndCommands, WireCreditorCommands})
+                      WireInvoicingCommands, WirePaymentCommands, WireYearEndCommands, WireCreditorCommands})
         wire(commands, mainForm);
     QVERIFY(commands.hasHandler(name));
     commands.updateStates();

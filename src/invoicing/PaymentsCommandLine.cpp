@@ -1,0 +1,170 @@
+#include "PaymentsCommandLine.h"
+
+#include "PaymentFileImport.h"
+
+#include "core/QrxSysteemVar.h"
+#include "shared/CommandLineDatabase.h"
+#include "shared/Connection.h"
+#include "shared/Progress.h"
+
+#include <QCommandLineParser>
+#include <cstdio>
+
+namespace {
+
+void printError(const QString &text)
+{
+    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
+}
+
+void printLine(const QString &text)
+{
+    std::printf("%s\n", text.toLocal8Bit().constData());
+}
+
+struct Parsed
+{
+    PaymentFileImportOptions options;
+    QString databaseName;
+    bool acceptUnexpected = false;
+    bool accountGiven = false;
+};
+
+std::optional<PaymentFileFormat> formatByName(const QString &name)
+{
+    for (PaymentFileFormat format :
+         {PaymentFileFormat::VerwInfo, PaymentFileFormat::Giro, PaymentFileFormat::Telebanking})
+        if (PaymentFileFormatName(format).compare(name, Qt::CaseInsensitive) == 0)
+            return format;
+    return std::nullopt;
+}
+
+// 0 to go on, otherwise the exit status (-1: help shown).
+int parse(const QStringList &arguments, Parsed *parsed)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Boekt een bestand met ontvangsten van de bank (VerwInfo, giro of telebankieren) op de nota's met het "
+        "betalingskenmerk; onbekende kenmerken worden niet-toegewezen ontvangsten. Het hele bestand wordt in een "
+        "keer geboekt, of niets; een bestand dat al geboekt is, wordt geweigerd."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("bestand"), QStringLiteral("Het bestand met ontvangsten."));
+    const auto valued = [](const char *name, const char *description, const char *value) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromUtf8(description),
+                                  QString::fromLatin1(value));
+    };
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"),
+                                    QStringLiteral("Controleer het bestand en toon wat er zou worden geboekt."));
+    const QCommandLineOption format =
+        valued("format", "verwinfo, giro of telebankieren (standaard: herkend uit het bestand).", "soort");
+    const QCommandLineOption account =
+        valued("account", "Boeken op deze rekening (standaard BetalingenRekNr).", "reknr");
+    const QCommandLineOption document = valued("document", "Boekstuknummer (10 tekens).", "boekstuk");
+    const QCommandLineOption accept(
+        QStringLiteral("accept-sequence"),
+        QStringLiteral("Ook verwerken als het bestandsvolgnummer niet aansluit of een girobestand van dezelfde "
+                       "datum al verwerkt is."));
+    const QCommandLineOption database =
+        valued("database", "Deze database in plaats van die uit het INI-bestand.", "bestand");
+    parser.addOptions({dryRun, format, account, document, accept, database});
+    if (!parser.parse(QStringList(QStringLiteral("quorix-cli payments-import")) + arguments)) {
+        printError(parser.errorText());
+        return 2;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        printLine(parser.helpText());
+        return -1;
+    }
+    if (parser.positionalArguments().size() != 1) {
+        printError(QStringLiteral("gebruik: quorix-cli payments-import BESTAND [--dry-run] [--format SOORT] "
+                                  "[--account REKNR] [--document BOEKSTUK] [--accept-sequence]"));
+        return 2;
+    }
+    PaymentFileImportOptions &options = parsed->options;
+    options.fileName = parser.positionalArguments().constFirst();
+    options.action = parser.isSet(dryRun) ? PaymentFileAction::Check : PaymentFileAction::Process;
+    if (parser.isSet(format)) {
+        options.format = formatByName(parser.value(format));
+        if (!options.format) {
+            printError(
+                QStringLiteral("%1 is geen soort bestand (verwinfo, giro, telebankieren)").arg(parser.value(format)));
+            return 2;
+        }
+    }
+    options.booking.paymentAccount = parser.value(account).trimmed();
+    parsed->accountGiven = parser.isSet(account);
+    options.booking.documentNumber = parser.value(document).trimmed().toUpper().left(10);
+    parsed->acceptUnexpected = parser.isSet(accept);
+    parsed->databaseName = parser.value(database);
+    return 0;
+}
+
+void printResult(const PaymentFileImportResult &result, bool dryRun)
+{
+    printLine(QStringLiteral("Soort bestand: %1").arg(PaymentFileFormatName(result.file->format)));
+    printLine(QString(result.summary).replace(u'|', QStringLiteral(", ")));
+    if (!result.accountLine.isEmpty())
+        printLine(result.accountLine);
+    for (const QString &warning : result.warnings)
+        printLine(QStringLiteral("Let op: ") + warning);
+    printLine(QStringLiteral("Aantal betalingen gevonden: %1").arg(result.found));
+    printLine(QStringLiteral("Aantal te boeken betalingen: %1, totaal %2")
+                  .arg(result.plan.rows.size())
+                  .arg(result.plan.total.toDisplayString()));
+    printLine(QStringLiteral("Op nota's: %1, totaal %2")
+                  .arg(result.plan.allocated)
+                  .arg((result.plan.total - result.plan.unallocatedTotal).toDisplayString()));
+    printLine(QStringLiteral("Niet toegewezen: %1, totaal %2")
+                  .arg(result.plan.unallocated)
+                  .arg(result.plan.unallocatedTotal.toDisplayString()));
+    for (const ReceiptRow &row : result.plan.rows)
+        if (row.outcome == ReceiptOutcome::Unallocated)
+            printLine(QStringLiteral("  regel %1: kenmerk %2, %3: %4")
+                          .arg(row.line)
+                          .arg(row.kenmerk.trimmed().isEmpty() ? QStringLiteral("-") : row.kenmerk.trimmed(),
+                               row.bedrag.toDisplayString(), row.reason));
+    printLine(dryRun ? QStringLiteral("Proefrun: er is niets geboekt.")
+                     : QStringLiteral("Geboekt op %1.").arg(result.bookingDate.toString(QStringLiteral("dd-MM-yyyy"))));
+}
+
+} // namespace
+
+int RunPaymentsImportCommand(const QStringList &arguments, const QString &iniPath)
+{
+    Parsed parsed;
+    if (const int status = parse(arguments, &parsed))
+        return status < 0 ? 0 : status;
+    Connection connection(QStringLiteral("payments-import"));
+    ConnectionParams params;
+    QString error;
+    if (!OpenCommandLineDatabase(connection, iniPath, parsed.databaseName, &params, &error)) {
+        printError(error);
+        return 1;
+    }
+    Connection::setDefault(&connection);
+    PaymentFileImportOptions &options = parsed.options;
+    options.clubAccount = SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount);
+    PaymentFileImport import(connection);
+    if (!parsed.accountGiven)
+        options.booking.paymentAccount = ReadBookkeepingSettings().account(StandardAccount::Betalingen);
+    const bool accept = parsed.acceptUnexpected;
+    bool asked = false;
+    options.confirmUnexpectedFile = [accept, &asked](const QString &) {
+        asked = true;
+        return accept;
+    };
+    SilentProgress progress;
+    const PaymentFileImportResult result = import.Run(options, &progress);
+    int status = 0;
+    if (!result.ok) {
+        if (!result.error.isEmpty())
+            printError(result.error);
+        if (asked && !accept)
+            printError(QStringLiteral("--accept-sequence verwerkt het bestand toch"));
+        status = 1;
+    } else {
+        printResult(result, options.action != PaymentFileAction::Process);
+    }
+    Connection::setDefault(nullptr);
+    return status;
+}
