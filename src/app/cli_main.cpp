@@ -17,6 +17,7 @@
 #include "sepa/SepaCommandLine.h"
 #include "shared/Backup.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/DatabaseCreator.h"
 #include "shared/IniFile.h"
 #include "shared/IniSettings.h"
@@ -44,16 +45,6 @@ struct CliCommand
 
 QString iniPathOption;
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
-
 // Parses the options of one command; exits on --help or on bad options.
 bool parseCommandOptions(QCommandLineParser &parser, const QString &commandName, const QStringList &arguments)
 {
@@ -61,11 +52,11 @@ bool parseCommandOptions(QCommandLineParser &parser, const QString &commandName,
     QStringList argv = arguments;
     argv.prepend(QStringLiteral("quorix-cli ") + commandName);
     if (!parser.parse(argv)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return false;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         std::exit(0);
     }
     return true;
@@ -94,7 +85,7 @@ int createDatabase(const QStringList &arguments)
     if (!parseCommandOptions(parser, QStringLiteral("create-database"), arguments))
         return 2;
     if (parser.positionalArguments().size() != 1) {
-        printError(QStringLiteral("geef precies een databasebestand op"));
+        PrintCommandError(QStringLiteral("geef precies een databasebestand op"));
         return 2;
     }
 
@@ -102,7 +93,7 @@ int createDatabase(const QStringList &arguments)
     const bool newIni = !QFileInfo::exists(iniPath);
     QString error;
     if (!LoadIniSettings(iniPath, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     ConnectionParams params;
@@ -112,22 +103,23 @@ int createDatabase(const QStringList &arguments)
     if (!params.isServer())
         params.database = QFileInfo(params.database).absoluteFilePath();
     if (!CreateClubDatabase(params, &error) || !seedBookkeeping(params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     if (!newIni && !parser.isSet(recordOption)) {
-        printLine(QStringLiteral("Database %1 gemaakt; het INI-bestand %2 is niet gewijzigd (het noemt %3; "
-                                 "gebruik --record om de nieuwe database daarin vast te leggen)")
-                      .arg(params.database, iniPath, Ini().database.database));
+        PrintCommandLine(QStringLiteral("Database %1 gemaakt; het INI-bestand %2 is niet gewijzigd (het noemt %3; "
+                                        "gebruik --record om de nieuwe database daarin vast te leggen)")
+                             .arg(params.database, iniPath, Ini().database.database));
         return 0;
     }
     Ini().database.database = params.database;
     if (!SaveIniSettings(&error)) {
-        printError(QStringLiteral("de database is gemaakt, maar het INI-bestand %1 kon niet worden bijgewerkt: %2")
-                       .arg(iniPath, error));
+        PrintCommandError(
+            QStringLiteral("de database is gemaakt, maar het INI-bestand %1 kon niet worden bijgewerkt: %2")
+                .arg(iniPath, error));
         return 1;
     }
-    printLine(QStringLiteral("Database %1 gemaakt; vastgelegd in %2").arg(params.database, iniPath));
+    PrintCommandLine(QStringLiteral("Database %1 gemaakt; vastgelegd in %2").arg(params.database, iniPath));
     return 0;
 }
 
@@ -150,7 +142,7 @@ bool loadIni()
     QString error;
     if (LoadIniSettings(LocateIniFile(iniPathOption), &error))
         return true;
-    printError(error);
+    PrintCommandError(error);
     return false;
 }
 
@@ -159,12 +151,13 @@ QString nextBackupInBackupFolder()
 {
     const QString folder = Ini().database.backupMap.trimmed();
     if (folder.isEmpty()) {
-        printError(QStringLiteral("er is geen backupmap ingesteld ([Database] BackupMap); geef --to BESTAND op"));
+        PrintCommandError(
+            QStringLiteral("er is geen backupmap ingesteld ([Database] BackupMap); geef --to BESTAND op"));
         return QString();
     }
     const NextBackup next = NextBackupFileName(folder);
     if (next.path.isEmpty())
-        printError(next.error);
+        PrintCommandError(next.error);
     return next.path;
 }
 
@@ -184,11 +177,11 @@ int backup(const QStringList &arguments)
     if (!parseCommandOptions(parser, QStringLiteral("backup"), arguments))
         return 2;
     if (!parser.positionalArguments().isEmpty() || (parser.isSet(toOption) && parser.isSet(pruneOption))) {
-        printError(QStringLiteral("gebruik: quorix-cli backup [--to BESTAND | --prune]"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli backup [--to BESTAND | --prune]"));
         return 2;
     }
     if (parser.isSet(toOption) && parser.value(toOption).trimmed().isEmpty()) {
-        printError(QStringLiteral("--to noemt geen bestand"));
+        PrintCommandError(QStringLiteral("--to noemt geen bestand"));
         return 2;
     }
     if (!loadIni())
@@ -203,12 +196,12 @@ int backup(const QStringList &arguments)
     QStringList removed;
     QString error;
     if (!RecoverInterruptedRestore(QString(), &error) || !BackupDatabase(QString(), backupFile, &removed, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
-    printLine(QStringLiteral("Backup gemaakt: %1").arg(backupFile));
+    PrintCommandLine(QStringLiteral("Backup gemaakt: %1").arg(backupFile));
     for (const QString &file : removed)
-        printLine(QStringLiteral("Oude backup verwijderd: %1").arg(file));
+        PrintCommandLine(QStringLiteral("Oude backup verwijderd: %1").arg(file));
     return 0;
 }
 
@@ -230,7 +223,7 @@ int restore(const QStringList &arguments)
     if (!parseCommandOptions(parser, QStringLiteral("restore"), arguments))
         return 2;
     if (parser.positionalArguments().size() != 1) {
-        printError(QStringLiteral("geef precies een backupbestand op"));
+        PrintCommandError(QStringLiteral("geef precies een backupbestand op"));
         return 2;
     }
     if (!loadIni())
@@ -239,25 +232,25 @@ int restore(const QStringList &arguments)
     const QString databaseFile = parser.value(databaseOption);
     RestoreOptions options;
     options.confirm = [&parser, &yesOption](const DatabaseSummary &backup, const DatabaseSummary *current) {
-        printLine(QStringLiteral("De backup bevat:\n%1").arg(backup.describe()));
-        printLine(current ? QStringLiteral("De database bevat nu:\n%1").arg(current->describe())
-                          : QStringLiteral("De database bestaat nog niet of is niet leesbaar."));
+        PrintCommandLine(QStringLiteral("De backup bevat:\n%1").arg(backup.describe()));
+        PrintCommandLine(current ? QStringLiteral("De database bevat nu:\n%1").arg(current->describe())
+                                 : QStringLiteral("De database bestaat nog niet of is niet leesbaar."));
         return parser.isSet(yesOption) || askOnTerminal(QStringLiteral("De database vervangen door de backup?"));
     };
     const RestoreOutcome outcome = RestoreDatabase(backupFile, databaseFile, options);
     if (outcome.declined) {
-        printError(QStringLiteral("niets teruggezet: de database is niet vervangen (--yes vervangt zonder te "
-                                  "vragen)"));
+        PrintCommandError(QStringLiteral("niets teruggezet: de database is niet vervangen (--yes vervangt zonder te "
+                                         "vragen)"));
         return 1;
     }
     if (!outcome.ok) {
-        printError(outcome.error);
+        PrintCommandError(outcome.error);
         return 1;
     }
-    printLine(QStringLiteral("Backup %1 teruggezet als %2")
-                  .arg(backupFile, databaseFile.isEmpty() ? IniDatabasePath() : databaseFile));
+    PrintCommandLine(QStringLiteral("Backup %1 teruggezet als %2")
+                         .arg(backupFile, databaseFile.isEmpty() ? IniDatabasePath() : databaseFile));
     if (!outcome.keptCopy.isEmpty())
-        printLine(QStringLiteral("De vervangen database is bewaard als %1").arg(outcome.keptCopy));
+        PrintCommandLine(QStringLiteral("De vervangen database is bewaard als %1").arg(outcome.keptCopy));
     return 0;
 }
 
@@ -282,19 +275,19 @@ int trialBalance(const QStringList &arguments)
         bool ok = false;
         year = parser.value(yearOption).toInt(&ok);
         if (!ok || *year < 1900 || *year > 9999) {
-            printError(QStringLiteral("--year verwacht een jaartal van vier cijfers"));
+            PrintCommandError(QStringLiteral("--year verwacht een jaartal van vier cijfers"));
             return 2;
         }
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("gebruik: quorix-cli trial-balance [--year JJJJ] [--database BESTAND]"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli trial-balance [--year JJJJ] [--database BESTAND]"));
         return 2;
     }
     Connection connection(QStringLiteral("trial-balance"));
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPathOption, parser.value(databaseOption), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     const std::optional<TrialBalance> balance = ComputeTrialBalance(connection, year, &error);
@@ -302,11 +295,11 @@ int trialBalance(const QStringList &arguments)
         balance && !year ? AccountsOutOfStep(connection, &error)
                          : std::optional<QList<TotalsMismatch>>(QList<TotalsMismatch>());
     if (!balance || !outOfStep) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     for (const QString &line : TrialBalanceText(*balance, *outOfStep))
-        printLine(line);
+        PrintCommandLine(line);
     return balance->balances() ? 0 : 1;
 }
 
@@ -402,11 +395,11 @@ int main(int argc, char *argv[])
     while (!arguments.isEmpty() && arguments.first().startsWith(QLatin1String("--"))) {
         const QString option = arguments.takeFirst();
         if (option == QLatin1String("--help")) {
-            printLine(usage());
+            PrintCommandLine(usage());
             return 0;
         }
         if (option == QLatin1String("--version")) {
-            printLine(ProgramVersion());
+            PrintCommandLine(ProgramVersion());
             return 0;
         }
         if (option == QLatin1String("--ini") && !arguments.isEmpty()) {
@@ -417,17 +410,17 @@ int main(int argc, char *argv[])
             iniPathOption = option.mid(6);
             continue;
         }
-        printError(QStringLiteral("onbekende optie %1").arg(option));
+        PrintCommandError(QStringLiteral("onbekende optie %1").arg(option));
         return 2;
     }
     if (arguments.isEmpty()) {
-        printError(usage());
+        PrintCommandError(usage());
         return 2;
     }
     const QString name = arguments.takeFirst();
     for (const CliCommand &command : commands())
         if (name == QLatin1String(command.name))
             return command.run(arguments);
-    printError(QStringLiteral("onbekende opdracht %1\n%2").arg(name, usage()));
+    PrintCommandError(QStringLiteral("onbekende opdracht %1\n%2").arg(name, usage()));
     return 2;
 }

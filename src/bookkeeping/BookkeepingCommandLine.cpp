@@ -5,22 +5,13 @@
 #include "YearEnd.h"
 
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 
 #include <QCommandLineParser>
 #include <cstdio>
 
 namespace {
-
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
 
 const QCommandLineOption databaseOption(QStringLiteral("database"),
                                         QStringLiteral("Deze database in plaats van die uit het INI-bestand."),
@@ -32,15 +23,15 @@ int parse(QCommandLineParser &parser, const QString &command, const QStringList 
     parser.addHelpOption();
     parser.addOption(databaseOption);
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli ") + command) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return -1;
     }
     if (!parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("onbekend argument: %1").arg(parser.positionalArguments().constFirst()));
+        PrintCommandError(QStringLiteral("onbekend argument: %1").arg(parser.positionalArguments().constFirst()));
         return 2;
     }
     return 0;
@@ -51,7 +42,7 @@ bool open(Connection &connection, const QString &iniPath, const QCommandLinePars
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, parser.value(databaseOption), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return false;
     }
     Connection::setDefault(&connection);
@@ -77,23 +68,23 @@ int RunLedgerCheckCommand(const QStringList &arguments, const QString &iniPath)
     QString error;
     std::optional<QList<ConsistencyRow>> rows = ConsistentieControle(connection, &error);
     if (!rows) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     const QStringList findings = ConsistencyFindings(*rows);
     if (findings.isEmpty()) {
-        printLine(QStringLiteral("Geen fouten gevonden in de boekhouding (%1 rekeningen).").arg(rows->size()));
+        PrintCommandLine(QStringLiteral("Geen fouten gevonden in de boekhouding (%1 rekeningen).").arg(rows->size()));
         return 0;
     }
     for (const QString &line : findings)
-        printLine(line);
+        PrintCommandLine(line);
     if (!parser.isSet(repair))
         return 1;
     if (!HerstelGrootboekSaldi(connection, *rows, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
-    printLine(
+    PrintCommandLine(
         QStringLiteral("Saldi van %1 rekening(en) aangepast aan het saldo van de mutaties.").arg(findings.size()));
     return ConsistencyErrorCount(*rows) == 0 ? 0 : 1;
 }
@@ -122,8 +113,9 @@ int RunYearEndCommand(const QStringList &arguments, const QString &iniPath)
     bool numeric = false;
     const int closedYear = parser.value(year).toInt(&numeric);
     if (!parser.isSet(year) || !numeric || closedYear < 1900 || closedYear > 9998) {
-        printError(QStringLiteral("gebruik: quorix-cli year-end --year JJJJ [--keep-invoices] [--include-donations] "
-                                  "[--keep-purchase-invoices] [--backup BESTAND] [--database BESTAND]"));
+        PrintCommandError(
+            QStringLiteral("gebruik: quorix-cli year-end --year JJJJ [--keep-invoices] [--include-donations] "
+                           "[--keep-purchase-invoices] [--backup BESTAND] [--database BESTAND]"));
         return 2;
     }
     Connection connection(QStringLiteral("year-end"));
@@ -137,24 +129,24 @@ int RunYearEndCommand(const QStringList &arguments, const QString &iniPath)
     options.backupFile = parser.value(backup);
     const YearEndResult result = SluitBoekjaar(connection, ReadBookkeepingSettings(), options);
     if (!result.ok) {
-        printError(result.error);
+        PrintCommandError(result.error);
         return 1;
     }
-    printLine(QStringLiteral("Backup: %1").arg(result.backupFile));
-    printLine(QStringLiteral("Boekjaar %1 is afgesloten; resultaat %2 geboekt op Eigen vermogen.")
-                  .arg(closedYear)
-                  .arg(result.result.toDisplayString()));
-    printLine(QStringLiteral("Verwijderd: %1 nota('s), %2 kostenfactu(u)r(en).")
-                  .arg(result.invoicesDeleted)
-                  .arg(result.purchaseInvoicesDeleted));
+    PrintCommandLine(QStringLiteral("Backup: %1").arg(result.backupFile));
+    PrintCommandLine(QStringLiteral("Boekjaar %1 is afgesloten; resultaat %2 geboekt op Eigen vermogen.")
+                         .arg(closedYear)
+                         .arg(result.result.toDisplayString()));
+    PrintCommandLine(QStringLiteral("Verwijderd: %1 nota('s), %2 kostenfactu(u)r(en).")
+                         .arg(result.invoicesDeleted)
+                         .arg(result.purchaseInvoicesDeleted));
     QString error;
     const std::optional<TrialBalance> balance = ComputeTrialBalance(connection, closedYear + 1, &error);
     if (!balance) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
-    printLine(balance->balances()
-                  ? QStringLiteral("De proefbalans van %1 is in evenwicht.").arg(closedYear + 1)
-                  : QStringLiteral("Let op: de proefbalans van %1 is niet in evenwicht.").arg(closedYear + 1));
+    PrintCommandLine(balance->balances()
+                         ? QStringLiteral("De proefbalans van %1 is in evenwicht.").arg(closedYear + 1)
+                         : QStringLiteral("Let op: de proefbalans van %1 is niet in evenwicht.").arg(closedYear + 1));
     return balance->balances() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "DmImport.h"
 
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/IniSettings.h"
 #include "shared/Progress.h"
@@ -16,16 +17,6 @@
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
-
 // Shows every message as a log line and answers the questions about
 // relation errors as the command line asked.
 class BatchPrompter : public Prompter
@@ -34,18 +25,18 @@ public:
     explicit BatchPrompter(bool goOn)
         : goOn(goOn)
     {}
-    void warning(const QString &text) override { printLine(text); }
-    void information(const QString &text) override { printLine(text); }
-    void plain(const QString &text) override { printLine(text); }
+    void warning(const QString &text) override { PrintCommandLine(text); }
+    void information(const QString &text) override { PrintCommandLine(text); }
+    void plain(const QString &text) override { PrintCommandLine(text); }
     bool confirm(const QString &text) override
     {
-        printLine(text);
-        printLine(goOn ? QStringLiteral("Ja (--doorgaan)") : QStringLiteral("Nee (zonder --doorgaan)"));
+        PrintCommandLine(text);
+        PrintCommandLine(goOn ? QStringLiteral("Ja (--doorgaan)") : QStringLiteral("Nee (zonder --doorgaan)"));
         return goOn;
     }
     PromptAnswer yesNoCancel(const QString &text) override
     {
-        printLine(text);
+        PrintCommandLine(text);
         return PromptAnswer::Cancel;
     }
 
@@ -71,43 +62,43 @@ int RunDbfImportCommand(const QStringList &arguments, const QString &iniPath)
                                       QStringLiteral("bestand"));
     parser.addOptions({map, database});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli dbf-import")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return 0;
     }
     if (parser.positionalArguments().size() != 1 || parser.value(map).isEmpty()) {
-        printError(QStringLiteral("gebruik: quorix-cli dbf-import BESTAND --map KOPPELBESTAND"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli dbf-import BESTAND --map KOPPELBESTAND"));
         return 2;
     }
     const QString fileName = QFileInfo(parser.positionalArguments().constFirst()).absoluteFilePath();
     ImportMapping mapping;
     QString error;
     if (!ReadImportMappingFile(parser.value(map), &mapping, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection connection(QStringLiteral("dbf-import"));
     ConnectionParams params;
     if (!OpenCommandLineDatabase(connection, iniPath, parser.value(database), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     const ConversionStartState state = CheckConversionStart(connection);
     if (!state.mayStart()) {
-        printError(state.statusText());
+        PrintCommandError(state.statusText());
         return 1;
     }
     TdmImport import(connection);
     SilentProgress progress;
     const ImportResult result = import.run(fileName, mapping, &progress);
     if (!result.ok) {
-        printError(result.error);
+        PrintCommandError(result.error);
         return 1;
     }
-    printLine(TdmImport::DoneText(result.imported));
+    PrintCommandLine(TdmImport::DoneText(result.imported));
     return 0;
 }
 
@@ -133,34 +124,34 @@ int RunConversionBatch(const QStringList &arguments)
                                                  "wordt de financiele administratie dan teruggedraaid)."));
     parser.addOptions({batch, from, ini, database, goOn});
     if (!parser.parse(QStringList(QStringLiteral("conversie")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 1;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return 0;
     }
     if (parser.value(from).isEmpty()) {
-        printError(QStringLiteral("gebruik: conversie --batch --from MAP [--ini BESTAND] [--doorgaan]"));
+        PrintCommandError(QStringLiteral("gebruik: conversie --batch --from MAP [--ini BESTAND] [--doorgaan]"));
         return 1;
     }
     Connection connection(QStringLiteral("conversie"));
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, parser.value(ini), parser.value(database), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     BatchPrompter prompter(parser.isSet(goOn));
     Tdmconversie conversion(
-        connection, [](const QString &line) { printLine(line); }, prompter);
+        connection, [](const QString &line) { PrintCommandLine(line); }, prompter);
     ConversionOptions options;
     options.folder = QFileInfo(parser.value(from)).absoluteFilePath();
     options.databaseFile = params.database;
     options.backupFolder = Ini().database.backupMap;
     const ConversionOutcome outcome = conversion.run(options);
     if (!outcome.ok) {
-        printError(outcome.error);
+        PrintCommandError(outcome.error);
         return 1;
     }
     return outcome.financialRolledBack ? 2 : 0;

@@ -5,6 +5,7 @@
 #include "federation/FederationCommandLine.h"
 #include "members/DmLeden.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 
 #include <QCommandLineParser>
@@ -12,16 +13,11 @@
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
 // Errors that end a phase also go to standard error as they happen.
 class CommandLineObserver : public ExchangeObserver
 {
 public:
-    void error(const QString &text) override { printError(text); }
+    void error(const QString &text) override { PrintCommandError(text); }
 };
 
 } // namespace
@@ -46,7 +42,7 @@ int RunExchangeCommand(const QStringList &arguments, const QString &iniPath)
                                       QStringLiteral("bestand"));
     parser.addOptions({memberList, listFile, database});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli federation exchange")) + arguments.mid(1))) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -57,7 +53,7 @@ int RunExchangeCommand(const QStringList &arguments, const QString &iniPath)
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, parser.value(database), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection::setDefault(&connection);
@@ -74,7 +70,7 @@ int RunExchangeCommand(const QStringList &arguments, const QString &iniPath)
         std::fflush(stdout);
         if (!result.completedWithoutErrors()) {
             if (!result.reason.isEmpty())
-                printError(result.reason);
+                PrintCommandError(result.reason);
             status = 1;
         }
     }

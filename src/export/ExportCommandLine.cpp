@@ -5,6 +5,7 @@
 
 #include "members/DmLeden.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/IniFile.h"
 #include "shared/IniSettings.h"
@@ -18,26 +19,16 @@
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
-
 // Parses the options; 0 to go on, otherwise the exit status.
 int parse(QCommandLineParser &parser, const QString &command, const QStringList &arguments)
 {
     parser.addHelpOption();
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli ") + command) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return -1;
     }
     return 0;
@@ -49,7 +40,7 @@ bool openDatabase(Connection &connection, const QString &iniPath, const QString 
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, databaseOption, &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return false;
     }
     Connection::setDefault(&connection);
@@ -94,8 +85,8 @@ int RunExportCommand(const QStringList &arguments, const QString &iniPath)
         return status < 0 ? 0 : status;
     const std::optional<ExportFormat> chosen = ExportFormatByName(parser.value(format));
     if (!chosen || parser.value(output).trimmed().isEmpty() || !parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("gebruik: quorix-cli export [--definition NAAM] --format csv|xml|txt|dbf "
-                                  "--output BESTAND [--selection NAAM-OF-NUMMER]"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli export [--definition NAAM] --format csv|xml|txt|dbf "
+                                         "--output BESTAND [--selection NAAM-OF-NUMMER]"));
         return 2;
     }
     Connection connection(QStringLiteral("export"));
@@ -109,7 +100,7 @@ int RunExportCommand(const QStringList &arguments, const QString &iniPath)
     if (parser.isSet(selection)) {
         options.selection = MemberSelectionByNameOrNumber(connection, parser.value(selection), &error);
         if (!options.selection) {
-            printError(error);
+            PrintCommandError(error);
             return 1;
         }
     }
@@ -119,12 +110,13 @@ int RunExportCommand(const QStringList &arguments, const QString &iniPath)
         SilentProgress progress;
         const ExportResult result = ExportMembers(members, options, &progress);
         for (const QString &warning : result.warnings)
-            printError(warning);
+            PrintCommandError(warning);
         if (!result.ok()) {
-            printError(result.error);
+            PrintCommandError(result.error);
             status = 1;
         } else {
-            printLine(QStringLiteral("Aantal verwerkte records: %1 (%2)").arg(result.rows).arg(options.fileName));
+            PrintCommandLine(
+                QStringLiteral("Aantal verwerkte records: %1 (%2)").arg(result.rows).arg(options.fileName));
         }
     }
     Connection::setDefault(nullptr);
@@ -153,8 +145,8 @@ int RunChangesCommand(const QStringList &arguments, const QString &iniPath)
     const QStringList positional = parser.positionalArguments();
     const QString action = positional.value(0);
     if (positional.size() != 2 || (action != QLatin1String("write") && action != QLatin1String("read"))) {
-        printError(QStringLiteral("gebruik: quorix-cli changes write MAP [--all] [--personal] [--selection S] | "
-                                  "changes read BESTAND [--apply]"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli changes write MAP [--all] [--personal] [--selection S] | "
+                                         "changes read BESTAND [--apply]"));
         return 2;
     }
     Connection connection(QStringLiteral("changes"));
@@ -177,46 +169,48 @@ int RunChangesCommand(const QStringList &arguments, const QString &iniPath)
             if (parser.isSet(selection)) {
                 options.selection = MemberSelectionByNameOrNumber(connection, parser.value(selection), &error);
                 if (!options.selection) {
-                    printError(error);
+                    PrintCommandError(error);
                     status = 1;
                 }
             }
             if (status == 0) {
                 const ChangedRecordsWriteResult result = WriteChangedRecordsFile(members, options, &progress);
                 for (const QString &warning : result.warnings)
-                    printError(warning);
+                    PrintCommandError(warning);
                 if (!result.ok()) {
-                    printError(result.error);
+                    PrintCommandError(result.error);
                     status = 1;
                 } else {
-                    printLine(
+                    PrintCommandLine(
                         QStringLiteral("Aantal verwerkte records: %1 (%2)").arg(result.count).arg(result.fileName));
                 }
             }
         } else if (!QFileInfo(positional[1]).isFile()) {
-            printError(QStringLiteral("het bestand %1 bestaat niet").arg(positional[1]));
+            PrintCommandError(QStringLiteral("het bestand %1 bestaat niet").arg(positional[1]));
             status = 1;
         } else if (parser.isSet(apply)) {
             const ChangedRecordsReadResult result = ApplyChangedRecordsFile(members, positional[1], &progress);
             if (!result.ok) {
-                printError(result.error);
+                PrintCommandError(result.error);
                 status = 1;
             } else {
                 for (const ChangedRecordError &row : result.errors)
-                    printError(QStringLiteral("record %1 (%2): %3 %4").arg(row.recnr, row.naam, row.veld, row.omschr));
-                printLine(QStringLiteral("Aantal verwerkte records: %1").arg(result.processed));
+                    PrintCommandError(
+                        QStringLiteral("record %1 (%2): %3 %4").arg(row.recnr, row.naam, row.veld, row.omschr));
+                PrintCommandLine(QStringLiteral("Aantal verwerkte records: %1").arg(result.processed));
                 if (!result.errors.isEmpty()) {
-                    printLine(QStringLiteral("Records met fouten zijn niet verwerkt: %1").arg(result.errors.size()));
+                    PrintCommandLine(
+                        QStringLiteral("Records met fouten zijn niet verwerkt: %1").arg(result.errors.size()));
                     status = 1;
                 }
             }
         } else {
             const std::optional<QList<ChangedRecordRow>> rows = LoadChangedRecordsFile(positional[1], &error);
             if (!rows) {
-                printError(error);
+                PrintCommandError(error);
                 status = 1;
             } else if (rows->isEmpty()) {
-                printLine(QStringLiteral("Geen (geldige) ledenrecords"));
+                PrintCommandLine(QStringLiteral("Geen (geldige) ledenrecords"));
             } else {
                 const QStringList elements = ChangedRecordPrintElements();
                 for (const ChangedRecordRow &row : *rows) {
@@ -224,7 +218,7 @@ int RunChangesCommand(const QStringList &arguments, const QString &iniPath)
                     for (const QString &element : elements)
                         if (row.contains(element) && row.value(element).isValid())
                             parts << element + u'=' + row.value(element).toString().replace(u'\n', u' ');
-                    printLine(parts.join(QStringLiteral("; ")));
+                    PrintCommandLine(parts.join(QStringLiteral("; ")));
                 }
             }
         }

@@ -5,6 +5,7 @@
 #include "SchemaServer.h"
 
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/IniSettings.h"
 
@@ -13,23 +14,12 @@
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-    std::fflush(stdout);
-}
-
 bool openDatabase(Connection &connection, const QString &iniPath, const QString &databaseOption)
 {
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, databaseOption, &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return false;
     }
     Connection::setDefault(&connection);
@@ -41,17 +31,17 @@ bool report(const SchemaImportResult &result)
 {
     switch (result.outcome) {
     case SchemaImportResult::Outcome::Imported:
-        printLine(QStringLiteral("%1: ingelezen").arg(result.schemaNaam));
+        PrintCommandLine(QStringLiteral("%1: ingelezen").arg(result.schemaNaam));
         break;
     case SchemaImportResult::Outcome::AlreadyStored:
-        printLine(QStringLiteral("%1: %2").arg(result.schemaNaam, SchemaAlreadyStoredText));
+        PrintCommandLine(QStringLiteral("%1: %2").arg(result.schemaNaam, SchemaAlreadyStoredText));
         break;
     case SchemaImportResult::Outcome::Failed:
-        printError(QStringLiteral("%1: %2").arg(result.schemaNaam, result.error));
+        PrintCommandError(QStringLiteral("%1: %2").arg(result.schemaNaam, result.error));
         return false;
     }
     if (result.fieldSettingsAdded)
-        printLine(FieldSettingsAddedText);
+        PrintCommandLine(FieldSettingsAddedText);
     return true;
 }
 
@@ -72,12 +62,12 @@ int importFromServer(Connection &connection, const QString &server)
     SchemaServerOptions options = SchemaServerOptionsFromIni();
     if (!server.isEmpty())
         options.server = server;
-    const SchemaServerResult result = ImportSchemasFromServer(connection, options, printLine);
+    const SchemaServerResult result = ImportSchemasFromServer(connection, options, PrintCommandLine);
     for (const SchemaImportResult &schema : result.schemas)
         if (schema.ok())
             report(schema);
     if (!result.ok) {
-        printError(result.error);
+        PrintCommandError(result.error);
         return 1;
     }
     return 0;
@@ -87,13 +77,13 @@ int info(Connection &connection)
 {
     const SchemaOverview overview = ReadSchemaOverview(connection, Ini().bond.bondsNaam);
     if (!overview.error.isEmpty()) {
-        printError(overview.error);
+        PrintCommandError(overview.error);
         return 1;
     }
-    printLine(QStringLiteral("Bond: %1")
-                  .arg(overview.bondsNaam.isEmpty() ? QStringLiteral("(niet ingesteld)") : overview.bondsNaam));
+    PrintCommandLine(QStringLiteral("Bond: %1")
+                         .arg(overview.bondsNaam.isEmpty() ? QStringLiteral("(niet ingesteld)") : overview.bondsNaam));
     for (const SchemaOverviewLine &line : overview.lines)
-        printLine(QStringLiteral("%1: %2").arg(line.functieNaam, line.text));
+        PrintCommandLine(QStringLiteral("%1: %2").arg(line.functieNaam, line.text));
     return 0;
 }
 
@@ -118,11 +108,11 @@ int RunFederationCommand(const QStringList &arguments, const QString &iniPath)
     parser.addOption(serverOption);
     parser.addPositionalArgument(QStringLiteral("opdracht"), QStringLiteral("import-schema, import-schemas of info"));
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli federation")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return 0;
     }
     const QStringList positional = parser.positionalArguments();
@@ -130,11 +120,11 @@ int RunFederationCommand(const QStringList &arguments, const QString &iniPath)
     const QStringList files = positional.mid(1);
     if (command != QLatin1String("import-schema") && command != QLatin1String("import-schemas") &&
         command != QLatin1String("info")) {
-        printError(QStringLiteral("geef import-schema BESTAND..., import-schemas of info op (zie --help)"));
+        PrintCommandError(QStringLiteral("geef import-schema BESTAND..., import-schemas of info op (zie --help)"));
         return 2;
     }
     if (command == QLatin1String("import-schema") && files.isEmpty()) {
-        printError(QStringLiteral("import-schema: geef een of meer schemabestanden op"));
+        PrintCommandError(QStringLiteral("import-schema: geef een of meer schemabestanden op"));
         return 2;
     }
     Connection connection(QStringLiteral("cli-federation"));

@@ -7,6 +7,7 @@
 #include "members/DmLeden.h"
 #include "selections/SelectionByName.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/Progress.h"
@@ -16,16 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
 
 const QString usage =
     QStringLiteral("gebruik: quorix-cli collection-file --directory MAP --date DD-MM-JJJJ --description TEKST "
@@ -65,17 +56,17 @@ int parse(const QStringList &arguments, Options *options)
         valued("database", "Deze database in plaats van die uit het INI-bestand.", "bestand");
     parser.addOptions({directory, date, description, selection, production, duplicate, database});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli collection-file")) + arguments)) {
-        printError(parser.errorText());
-        printError(usage);
+        PrintCommandError(parser.errorText());
+        PrintCommandError(usage);
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return -1;
     }
     const auto fail = [](const QString &text) {
-        printError(text);
-        printError(usage);
+        PrintCommandError(text);
+        PrintCommandError(usage);
         return 2;
     };
     if (!parser.positionalArguments().isEmpty() || !parser.isSet(directory) || !parser.isSet(date) ||
@@ -104,7 +95,7 @@ int runWith(Connection &connection, Options &options)
     if (!options.selection.isEmpty()) {
         gather.members = MemberSelectionByNameOrNumber(connection, options.selection, &error);
         if (!gather.members) {
-            printError(error);
+            PrintCommandError(error);
             return 1;
         }
     }
@@ -112,12 +103,12 @@ int runWith(Connection &connection, Options &options)
     SilentProgress progress;
     const CollectionRowsResult rows = GatherCollectionRows(connection, members, gather, &progress);
     if (!rows.ok) {
-        printError(rows.error);
+        PrintCommandError(rows.error);
         return 1;
     }
     if (rows.rows.isEmpty()) {
-        printError(QStringLiteral("Geen enkele nota voldoet aan de opgegeven selectievoorwaarden: er zijn geen "
-                                  "openstaande nota's van leden die per incasso betalen."));
+        PrintCommandError(QStringLiteral("Geen enkele nota voldoet aan de opgegeven selectievoorwaarden: er zijn geen "
+                                         "openstaande nota's van leden die per incasso betalen."));
         return 1;
     }
     ClieOpFileRequest &request = options.request;
@@ -125,19 +116,19 @@ int runWith(Connection &connection, Options &options)
     request.principalAccount = SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount).trimmed();
     const CollectionRunResult result = RunCollection(connection, request, &progress);
     if (!result.ok) {
-        printError(result.error);
+        PrintCommandError(result.error);
         return 1;
     }
     for (const QString &path : result.file.filePaths)
-        printLine(QStringLiteral("Bestand: %1").arg(QDir::toNativeSeparators(path)));
-    printLine(QStringLiteral("Aantal posten: %1").arg(result.file.transactions));
-    printLine(QStringLiteral("Totaalbedrag: %1").arg(result.file.total.toDisplayString()));
-    printLine(QStringLiteral("Begeleidende brief: %1").arg(QDir::toNativeSeparators(result.file.letterPath)));
+        PrintCommandLine(QStringLiteral("Bestand: %1").arg(QDir::toNativeSeparators(path)));
+    PrintCommandLine(QStringLiteral("Aantal posten: %1").arg(result.file.transactions));
+    PrintCommandLine(QStringLiteral("Totaalbedrag: %1").arg(result.file.total.toDisplayString()));
+    PrintCommandLine(QStringLiteral("Begeleidende brief: %1").arg(QDir::toNativeSeparators(result.file.letterPath)));
     if (request.production)
-        printLine(
+        PrintCommandLine(
             QStringLiteral("Geboekt: %1 nota's van %2 leden").arg(result.booking.booked).arg(result.booking.members));
     else
-        printLine(QStringLiteral("Testbestand: er is niets geboekt."));
+        PrintCommandLine(QStringLiteral("Testbestand: er is niets geboekt."));
     return 0;
 }
 
@@ -152,7 +143,7 @@ int RunCollectionFileCommand(const QStringList &arguments, const QString &iniPat
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, options.database, &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection::setDefault(&connection);

@@ -8,6 +8,7 @@
 #include "members/DmLeden.h"
 #include "members/MemberQueries.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/Progress.h"
@@ -16,16 +17,6 @@
 #include <cstdio>
 
 namespace {
-
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
 
 const QString usage =
     QStringLiteral("gebruik: quorix-cli invoice-run --date DD-MM-JJJJ --short TEKST --long TEKST [--periods LETTERS] "
@@ -79,17 +70,17 @@ int parse(const QStringList &arguments, Parsed *parsed, QString *databaseName, Q
     parser.addOptions({date, shortText, longText, periods, selection, households, reference, fixed, line, account,
                        ageDate, feeDate, surcharge, noBackup, dryRun, database});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli invoice-run")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return -1;
     }
     ContributionRunOptions &options = parsed->options;
     const auto fail = [](const QString &text) {
-        printError(text);
-        printError(usage);
+        PrintCommandError(text);
+        PrintCommandError(usage);
         return 2;
     };
     if (!parser.positionalArguments().isEmpty() || !parser.isSet(date) || !parser.isSet(shortText) ||
@@ -153,7 +144,7 @@ bool completeOptions(Connection &connection, const ContributionSettings &setting
             options.periodLetters = settings.periodLetters[0];
         for (const QChar letter : options.periodLetters)
             if (settings.periodIndex(letter) < 0) {
-                printError(
+                PrintCommandError(
                     QStringLiteral("%1 is geen betaalperiode; de perioden zijn %2")
                         .arg(letter)
                         .arg(
@@ -170,7 +161,7 @@ bool completeOptions(Connection &connection, const ContributionSettings &setting
         for (const QString &column : TableColumns(connection, QStringLiteral("V_LEDEN")))
             known = known || column.compare(options.referenceField, Qt::CaseInsensitive) == 0;
         if (!known || options.referenceField.size() > 10) {
-            printError(QStringLiteral("%1 is geen ledenveld").arg(options.referenceField));
+            PrintCommandError(QStringLiteral("%1 is geen ledenveld").arg(options.referenceField));
             return false;
         }
     }
@@ -184,7 +175,7 @@ int runWith(Connection &connection, Parsed &parsed, const QString &selectionName
     if (!selectionName.isEmpty()) {
         options.selection = MemberSelectionByNameOrNumber(connection, selectionName, &error);
         if (!options.selection) {
-            printError(error);
+            PrintCommandError(error);
             return 1;
         }
         options.selectionDescription = options.selection->description;
@@ -192,22 +183,22 @@ int runWith(Connection &connection, Parsed &parsed, const QString &selectionName
     TdmLeden members;
     ContributionRun run(connection, members);
     if (!run.Prepare(&error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     if (!completeOptions(connection, run.Settings(), options))
         return 2;
     if (LastInvoiceRunDate() == Today() && !parsed.dryRun)
-        printLine(QStringLiteral("Er zijn vandaag al nota's aangemaakt."));
+        PrintCommandLine(QStringLiteral("Er zijn vandaag al nota's aangemaakt."));
     SilentProgress progress;
     const ContributionRunResult result = run.Run(options, parsed.dryRun, &progress);
     if (!result.ok) {
-        printError(result.error);
+        PrintCommandError(result.error);
         return 1;
     }
     if (parsed.dryRun)
-        printLine(QStringLiteral("Proefrun: er is niets vastgelegd."));
-    printLine(InvoiceRunSummary(result).replace(u'\r', u'\n'));
+        PrintCommandLine(QStringLiteral("Proefrun: er is niets vastgelegd."));
+    PrintCommandLine(InvoiceRunSummary(result).replace(u'\r', u'\n'));
     return 0;
 }
 
@@ -224,18 +215,19 @@ int RunInvoiceRunCommand(const QStringList &arguments, const QString &iniPath)
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, databaseName, &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection::setDefault(&connection);
     if (parsed.backup && !parsed.dryRun) {
         const std::optional<QString> file = BackupBeforeRun(connection, &error);
         if (!file) {
-            printError(QStringLiteral("er kon geen backup worden gemaakt (--no-backup slaat die over): %1").arg(error));
+            PrintCommandError(
+                QStringLiteral("er kon geen backup worden gemaakt (--no-backup slaat die over): %1").arg(error));
             Connection::setDefault(nullptr);
             return 1;
         }
-        printLine(QStringLiteral("Backup gemaakt: %1").arg(*file));
+        PrintCommandLine(QStringLiteral("Backup gemaakt: %1").arg(*file));
     }
     const int status = runWith(connection, parsed, selectionName);
     Connection::setDefault(nullptr);

@@ -4,6 +4,7 @@
 
 #include "core/QrxSysteemVar.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/Progress.h"
 
@@ -11,16 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
 
 struct Parsed
 {
@@ -68,16 +59,16 @@ int parse(const QStringList &arguments, Parsed *parsed)
         valued("database", "Deze database in plaats van die uit het INI-bestand.", "bestand");
     parser.addOptions({dryRun, format, account, document, accept, database});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli payments-import")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return -1;
     }
     if (parser.positionalArguments().size() != 1) {
-        printError(QStringLiteral("gebruik: quorix-cli payments-import BESTAND [--dry-run] [--format SOORT] "
-                                  "[--account REKNR] [--document BOEKSTUK] [--accept-sequence]"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli payments-import BESTAND [--dry-run] [--format SOORT] "
+                                         "[--account REKNR] [--document BOEKSTUK] [--accept-sequence]"));
         return 2;
     }
     PaymentFileImportOptions &options = parsed->options;
@@ -86,7 +77,7 @@ int parse(const QStringList &arguments, Parsed *parsed)
     if (parser.isSet(format)) {
         options.format = formatByName(parser.value(format));
         if (!options.format) {
-            printError(
+            PrintCommandError(
                 QStringLiteral("%1 is geen soort bestand (verwinfo, giro, telebankieren)").arg(parser.value(format)));
             return 2;
         }
@@ -101,30 +92,31 @@ int parse(const QStringList &arguments, Parsed *parsed)
 
 void printResult(const PaymentFileImportResult &result, bool dryRun)
 {
-    printLine(QStringLiteral("Soort bestand: %1").arg(PaymentFileFormatName(result.file->format)));
-    printLine(QString(result.summary).replace(u'|', QStringLiteral(", ")));
+    PrintCommandLine(QStringLiteral("Soort bestand: %1").arg(PaymentFileFormatName(result.file->format)));
+    PrintCommandLine(QString(result.summary).replace(u'|', QStringLiteral(", ")));
     if (!result.accountLine.isEmpty())
-        printLine(result.accountLine);
+        PrintCommandLine(result.accountLine);
     for (const QString &warning : result.warnings)
-        printLine(QStringLiteral("Let op: ") + warning);
-    printLine(QStringLiteral("Aantal betalingen gevonden: %1").arg(result.found));
-    printLine(QStringLiteral("Aantal te boeken betalingen: %1, totaal %2")
-                  .arg(result.plan.rows.size())
-                  .arg(result.plan.total.toDisplayString()));
-    printLine(QStringLiteral("Op nota's: %1, totaal %2")
-                  .arg(result.plan.allocated)
-                  .arg((result.plan.total - result.plan.unallocatedTotal).toDisplayString()));
-    printLine(QStringLiteral("Niet toegewezen: %1, totaal %2")
-                  .arg(result.plan.unallocated)
-                  .arg(result.plan.unallocatedTotal.toDisplayString()));
+        PrintCommandLine(QStringLiteral("Let op: ") + warning);
+    PrintCommandLine(QStringLiteral("Aantal betalingen gevonden: %1").arg(result.found));
+    PrintCommandLine(QStringLiteral("Aantal te boeken betalingen: %1, totaal %2")
+                         .arg(result.plan.rows.size())
+                         .arg(result.plan.total.toDisplayString()));
+    PrintCommandLine(QStringLiteral("Op nota's: %1, totaal %2")
+                         .arg(result.plan.allocated)
+                         .arg((result.plan.total - result.plan.unallocatedTotal).toDisplayString()));
+    PrintCommandLine(QStringLiteral("Niet toegewezen: %1, totaal %2")
+                         .arg(result.plan.unallocated)
+                         .arg(result.plan.unallocatedTotal.toDisplayString()));
     for (const ReceiptRow &row : result.plan.rows)
         if (row.outcome == ReceiptOutcome::Unallocated)
-            printLine(QStringLiteral("  regel %1: kenmerk %2, %3: %4")
-                          .arg(row.line)
-                          .arg(row.kenmerk.trimmed().isEmpty() ? QStringLiteral("-") : row.kenmerk.trimmed(),
-                               row.bedrag.toDisplayString(), row.reason));
-    printLine(dryRun ? QStringLiteral("Proefrun: er is niets geboekt.")
-                     : QStringLiteral("Geboekt op %1.").arg(result.bookingDate.toString(QStringLiteral("dd-MM-yyyy"))));
+            PrintCommandLine(QStringLiteral("  regel %1: kenmerk %2, %3: %4")
+                                 .arg(row.line)
+                                 .arg(row.kenmerk.trimmed().isEmpty() ? QStringLiteral("-") : row.kenmerk.trimmed(),
+                                      row.bedrag.toDisplayString(), row.reason));
+    PrintCommandLine(
+        dryRun ? QStringLiteral("Proefrun: er is niets geboekt.")
+               : QStringLiteral("Geboekt op %1.").arg(result.bookingDate.toString(QStringLiteral("dd-MM-yyyy"))));
 }
 
 } // namespace
@@ -138,7 +130,7 @@ int RunPaymentsImportCommand(const QStringList &arguments, const QString &iniPat
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, parsed.databaseName, &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection::setDefault(&connection);
@@ -158,9 +150,9 @@ int RunPaymentsImportCommand(const QStringList &arguments, const QString &iniPat
     int status = 0;
     if (!result.ok) {
         if (!result.error.isEmpty())
-            printError(result.error);
+            PrintCommandError(result.error);
         if (asked && !accept)
-            printError(QStringLiteral("--accept-sequence verwerkt het bestand toch"));
+            PrintCommandError(QStringLiteral("--accept-sequence verwerkt het bestand toch"));
         status = 1;
     } else {
         printResult(result, options.action != PaymentFileAction::Process);

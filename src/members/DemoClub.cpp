@@ -8,6 +8,7 @@
 #include "sepa/Iban.h"
 #include "sepa/SepaSettings.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 #include "shared/MemberRules.h"
@@ -339,11 +340,6 @@ std::optional<qint64> memberCount(Connection &connection, QString *error)
     return query.value(0).toLongLong();
 }
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
 } // namespace
 
 QList<QPair<int, QString>> DemoPostcodeRanges()
@@ -447,7 +443,7 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const D
                                             QStringLiteral("bestand"));
     parser.addOptions({membersOption, seedOption, databaseOption});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli demo")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -461,7 +457,7 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const D
     options.seed = parser.value(seedOption).toUInt(&seedOk);
     if (!membersOk || options.members < 1 || options.members > 1000000 || !seedOk ||
         !parser.positionalArguments().isEmpty()) {
-        printError(
+        PrintCommandError(
             QStringLiteral("gebruik: quorix-cli demo [--members 1..1000000] [--seed GETAL] [--database BESTAND]"));
         return 2;
     }
@@ -470,12 +466,12 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const D
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, parser.value(databaseOption), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     DemoClubResult result;
     if (!FillDemoClub(connection, options, &result, &error) || (extra && !extra(connection, &error))) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     // A demo club without a name in the INI file gets one for the banner.
@@ -483,7 +479,7 @@ int RunDemoCommand(const QStringList &arguments, const QString &iniPath, const D
         Ini().vereniging.verenigingsNaam = QStringLiteral("Sportvereniging De Oefenclub");
         Ini().vereniging.vestigingsPlaats = QStringLiteral("Amersfoort");
         if (!SaveIniSettings(&error))
-            printError(error);
+            PrintCommandError(error);
     }
     std::printf("%s\n", QStringLiteral("Voorbeeldvereniging gemaakt in %1: %2 leden op %3 adressen")
                             .arg(params.database)

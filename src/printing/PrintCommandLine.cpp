@@ -8,6 +8,7 @@
 #include "export/MemberExport.h"
 #include "members/DmLeden.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/Progress.h"
 
@@ -17,16 +18,6 @@
 #include <cstdio>
 
 namespace {
-
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
 
 const QString usage =
     QStringLiteral("gebruik: quorix-cli print --list NAAM | --labels NAAM | --report NAAM [--selection NAAM-OF-NUMMER] "
@@ -75,10 +66,10 @@ std::optional<Period> readPeriod(const QCommandLineParser &parser, QString *erro
 int report(PrintResult result, const QString &fileName)
 {
     if (!result.ok()) {
-        printError(result.error);
+        PrintCommandError(result.error);
         return 1;
     }
-    printLine(
+    PrintCommandLine(
         QStringLiteral("Afgedrukt: %1 pagina's, %2 regels (%3)").arg(result.pages).arg(result.records).arg(fileName));
     return 0;
 }
@@ -93,7 +84,7 @@ int printMembers(MemberPrint::Kind kind, const QCommandLineParser &parser, const
         options.selection =
             MemberSelectionByNameOrNumber(connection, parser.value(QStringLiteral("selection")), &error);
         if (!options.selection) {
-            printError(error);
+            PrintCommandError(error);
             return 1;
         }
     }
@@ -104,7 +95,7 @@ int printMembers(MemberPrint::Kind kind, const QCommandLineParser &parser, const
     TdmLeden members;
     MemberPrint print;
     if (!print.prepare(members, kind, options, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     SilentProgress progress;
@@ -115,14 +106,14 @@ int printReport(const QCommandLineParser &parser, const QString &name, Connectio
 {
     const std::optional<BookkeepingReport> chosen = BookkeepingReportByName(name);
     if (!chosen) {
-        printError(QStringLiteral("onbekend overzicht %1; kies uit: %2")
-                       .arg(name, BookkeepingReportNames().join(QStringLiteral(", "))));
+        PrintCommandError(QStringLiteral("onbekend overzicht %1; kies uit: %2")
+                              .arg(name, BookkeepingReportNames().join(QStringLiteral(", "))));
         return 2;
     }
     QString error;
     const std::optional<Period> period = readPeriod(parser, &error);
     if (!period) {
-        printError(error);
+        PrintCommandError(error);
         return 2;
     }
     BookkeepingReportOptions options;
@@ -134,7 +125,7 @@ int printReport(const QCommandLineParser &parser, const QString &name, Connectio
     const std::unique_ptr<BookkeepingReportPrint> print =
         BookkeepingReportPrint::fromDatabase(connection, *chosen, options, &error);
     if (!print) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     SilentProgress progress;
@@ -177,16 +168,16 @@ int RunPrintCommand(const QStringList &arguments, const QString &iniPath)
     parser.addOptions({list, labels, reportOption, selection, from, to, pdf, landscape, cells, start, database});
     parser.addHelpOption();
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli print")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return 0;
     }
     const int kinds = int(parser.isSet(list)) + int(parser.isSet(labels)) + int(parser.isSet(reportOption));
     if (kinds != 1 || parser.value(pdf).trimmed().isEmpty() || !parser.positionalArguments().isEmpty()) {
-        printError(usage);
+        PrintCommandError(usage);
         return 2;
     }
     const QString fileName = QFileInfo(parser.value(pdf)).absoluteFilePath();
@@ -194,7 +185,7 @@ int RunPrintCommand(const QStringList &arguments, const QString &iniPath)
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, parser.value(database), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection::setDefault(&connection);

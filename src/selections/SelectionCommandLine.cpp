@@ -5,6 +5,7 @@
 
 #include "members/DmLeden.h"
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/Progress.h"
@@ -14,17 +15,6 @@
 #include <functional>
 
 namespace {
-
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    // The windows' texts break lines with "\n\r"; a terminal needs only "\n".
-    std::printf("%s\n", QString(text).replace(QStringLiteral("\n\r"), QStringLiteral("\n")).toLocal8Bit().constData());
-}
 
 QCommandLineOption selectionOption()
 {
@@ -50,15 +40,15 @@ int parse(QCommandLineParser &parser, const QString &command, const QStringList 
     parser.addOption(selectionOption());
     parser.addOption(databaseOption());
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli ") + command) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return -1;
     }
     if (!parser.isSet(QStringLiteral("selection")) || !parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("gebruik: quorix-cli ") + usage);
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli ") + usage);
         return 2;
     }
     return 0;
@@ -73,7 +63,7 @@ int withSelection(QCommandLineParser &parser, const QString &iniPath,
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, parser.value(QStringLiteral("database")), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection::setDefault(&connection);
@@ -82,7 +72,7 @@ int withSelection(QCommandLineParser &parser, const QString &iniPath,
         const std::optional<SelectionResult> selection =
             MemberSelectionByNameOrNumber(connection, parser.value(QStringLiteral("selection")), &error);
         if (!selection) {
-            printError(error);
+            PrintCommandError(error);
         } else {
             TdmLeden members;
             status = work(members, *selection);
@@ -96,11 +86,11 @@ int report(const BulkResult &result, const QString &text)
 {
     if (!result.ok) {
         for (const RefusedMember &member : result.refused)
-            printError(member.name + QStringLiteral(": ") + member.reason);
-        printError(result.error);
+            PrintCommandError(member.name + QStringLiteral(": ") + member.reason);
+        PrintCommandError(result.error);
         return 1;
     }
-    printLine(text);
+    PrintCommandLine(text);
     return 0;
 }
 
@@ -154,7 +144,7 @@ int RunChangeCommand(const QStringList &arguments, const QString &iniPath)
     if (const int status = parse(parser, QStringLiteral("change"), arguments, usage, {field, value, dryRun}))
         return status < 0 ? 0 : status;
     if (!parser.isSet(field) || !parser.isSet(value)) {
-        printError(QStringLiteral("gebruik: quorix-cli ") + usage);
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli ") + usage);
         return 2;
     }
     return withSelection(parser, iniPath, [&](TdmLeden &members, const SelectionResult &selection) {
@@ -162,7 +152,7 @@ int RunChangeCommand(const QStringList &arguments, const QString &iniPath)
         QString error;
         const std::optional<QString> message = CollectiveChangeMessage(members, options, &error);
         if (!message) {
-            printError(error);
+            PrintCommandError(error);
             return 1;
         }
         SilentProgress progress;
@@ -189,8 +179,9 @@ int RunCancelCommand(const QStringList &arguments, const QString &iniPath)
         return status < 0 ? 0 : status;
     QString dateText = parser.value(date);
     if (!parser.isSet(date) || !CheckDate(dateText, false, true)) {
-        printError(parser.isSet(date) ? QStringLiteral("%1 is geen geldige datum (dd-mm-jjjj).").arg(parser.value(date))
-                                      : QStringLiteral("gebruik: quorix-cli ") + usage);
+        PrintCommandError(parser.isSet(date)
+                              ? QStringLiteral("%1 is geen geldige datum (dd-mm-jjjj).").arg(parser.value(date))
+                              : QStringLiteral("gebruik: quorix-cli ") + usage);
         return 2;
     }
     return withSelection(parser, iniPath, [&](TdmLeden &members, const SelectionResult &selection) {

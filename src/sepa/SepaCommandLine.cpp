@@ -3,6 +3,7 @@
 #include "IbanImport.h"
 
 #include "shared/CommandLineDatabase.h"
+#include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
 
 #include <QCommandLineParser>
@@ -11,33 +12,23 @@
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
-void printLine(const QString &text)
-{
-    std::printf("%s\n", text.toLocal8Bit().constData());
-}
-
 void printList(const QString &heading, const QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    printLine(heading);
+    PrintCommandLine(heading);
     for (const QString &line : lines)
-        printLine(QStringLiteral("  ") + line);
+        PrintCommandLine(QStringLiteral("  ") + line);
 }
 
 void printReport(const IbanImportResult &result, bool dryRun)
 {
     if (dryRun)
-        printLine(QStringLiteral("Proefrun: er is niets vastgelegd."));
-    printLine(QStringLiteral("Regels met een IBAN: %1").arg(result.lines));
-    printLine(QStringLiteral("Leden met een IBAN uit de lijst: %1").arg(result.members));
-    printLine(QStringLiteral("Tenaamstellingen met een IBAN: %1").arg(result.accountHolders));
-    printLine(QStringLiteral("Leden met een IBAN uit hun gironummer: %1").arg(result.giroConverted));
+        PrintCommandLine(QStringLiteral("Proefrun: er is niets vastgelegd."));
+    PrintCommandLine(QStringLiteral("Regels met een IBAN: %1").arg(result.lines));
+    PrintCommandLine(QStringLiteral("Leden met een IBAN uit de lijst: %1").arg(result.members));
+    PrintCommandLine(QStringLiteral("Tenaamstellingen met een IBAN: %1").arg(result.accountHolders));
+    PrintCommandLine(QStringLiteral("Leden met een IBAN uit hun gironummer: %1").arg(result.giroConverted));
     printList(QStringLiteral("Niet gebruikte regels:"), result.refusedLines);
     printList(QStringLiteral("Regels zonder lid of tenaamstelling:"), result.unmatchedLines);
     printList(QStringLiteral("Niet overschreven:"), result.conflicts);
@@ -65,22 +56,22 @@ int RunIbanImportCommand(const QStringList &arguments, const QString &iniPath)
     parser.addHelpOption();
     parser.addOptions({dryRun, noGiro, database});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli iban-import")) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        printLine(parser.helpText());
+        PrintCommandLine(parser.helpText());
         return 0;
     }
     if (parser.positionalArguments().size() != 1) {
-        printError(QStringLiteral("gebruik: quorix-cli iban-import BESTAND [--dry-run] [--no-giro]"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli iban-import BESTAND [--dry-run] [--no-giro]"));
         return 2;
     }
     Connection connection(QStringLiteral("iban-import"));
     ConnectionParams params;
     QString error;
     if (!OpenCommandLineDatabase(connection, iniPath, parser.value(database), &params, &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     Connection::setDefault(&connection);
@@ -91,7 +82,7 @@ int RunIbanImportCommand(const QStringList &arguments, const QString &iniPath)
     const IbanImportResult result = ImportIbanList(connection, options);
     Connection::setDefault(nullptr);
     if (!result.ok) {
-        printError(result.error);
+        PrintCommandError(result.error);
         return 1;
     }
     printReport(result, options.dryRun);

@@ -3,6 +3,7 @@
 #include "FederationPlugin.h"
 #include "ZwaroHeadless.h"
 
+#include "shared/CommandLineOutput.h"
 #include "shared/IniSettings.h"
 
 #include <QCommandLineParser>
@@ -12,16 +13,11 @@
 
 namespace {
 
-void printError(const QString &text)
-{
-    std::fprintf(stderr, "quorix-cli: %s\n", text.toLocal8Bit().constData());
-}
-
 void printMessage(int isError, const char *text, void *)
 {
     const QString message = QString::fromUtf8(text);
     if (isError)
-        printError(message);
+        PrintCommandError(message);
     else
         std::printf("%s\n", message.toLocal8Bit().constData());
 }
@@ -31,7 +27,7 @@ int parse(QCommandLineParser &parser, const QString &command, const QStringList 
 {
     parser.addHelpOption();
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli ") + command) + arguments)) {
-        printError(parser.errorText());
+        PrintCommandError(parser.errorText());
         return 2;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -49,13 +45,13 @@ template <typename Function> int runPlugin(const char *suffix, const QString &ar
     FederationPlugin plugin;
     QString error;
     if (!plugin.load(QString::fromLatin1(ZwaroPluginName), &error)) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     const auto entry = reinterpret_cast<Function>(
         plugin.function(QString::fromLatin1(ZwaroPluginName) + QString::fromLatin1(suffix), &error));
     if (!entry) {
-        printError(error);
+        PrintCommandError(error);
         return 1;
     }
     const QByteArray text = argument.toUtf8();
@@ -79,7 +75,7 @@ int RunTennisExportCommand(const QStringList &arguments, const QString &iniPath)
     if (const int status = parse(parser, QStringLiteral("tennis-export"), arguments))
         return status < 0 ? 0 : status;
     if (!parser.positionalArguments().isEmpty()) {
-        printError(QStringLiteral("gebruik: quorix-cli tennis-export [--directory MAP]"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli tennis-export [--directory MAP]"));
         return 2;
     }
     const QString folder = parser.isSet(directory) ? QFileInfo(parser.value(directory)).absoluteFilePath() : QString();
@@ -96,7 +92,7 @@ int RunTennisImportCommand(const QStringList &arguments, const QString &iniPath)
     if (const int status = parse(parser, QStringLiteral("tennis-import"), arguments))
         return status < 0 ? 0 : status;
     if (parser.positionalArguments().size() != 1) {
-        printError(QStringLiteral("gebruik: quorix-cli tennis-import BESTAND"));
+        PrintCommandError(QStringLiteral("gebruik: quorix-cli tennis-import BESTAND"));
         return 2;
     }
     return runPlugin<ZwaroImportHeadlessFunction>(
