@@ -10,6 +10,7 @@
 #include "federation/FederationCommandLine.h"
 #include "invoicing/CollectionCommandLine.h"
 #include "invoicing/InvoicingCommandLine.h"
+#include "invoicing/SepaCollectionCommandLine.h"
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
 #include "selections/SelectionCommandLine.h"
@@ -335,6 +336,9 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunInvoiceRunCommand(arguments, iniPathOption); }},
         {"collection-file", "incassobestand van de openstaande nota's (--production boekt de incasso's)",
          [](const QStringList &arguments) { return RunCollectionFileCommand(arguments, iniPathOption); }},
+        {"sepa-collection",
+         "SEPA-incassobestand (pain.008) van de openstaande nota's (--production boekt de incasso's)",
+         [](const QStringList &arguments) { return RunSepaCollectionCommand(arguments, iniPathOption); }},
         {"mark", "merk de leden van een selectie (--selection S [--clear])",
          [](const QStringList &arguments) { return RunMarkCommand(arguments, iniPathOption); }},
         {"count", "tel de leden van een selectie (--selection S)",
