@@ -37,6 +37,7 @@ private slots:
     void wrongOptionsAreRefused_data();
     void wrongOptionsAreRefused();
     void aTestFileValidatesAndBooksNothing();
+    void aFileThatCannotBeWrittenBooksNothing();
     void aProductionFileBooksTheCollectionsAndMovesTheMandates();
 
 private:
@@ -192,6 +193,23 @@ void TestSepaCollectionCli::aTestFileValidatesAndBooksNothing()
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM NOTABET")).toInt(), 0);
     QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM MANDAAT WHERE VOLGORDE = 'RCUR'")).toInt(), 1);
     QVERIFY(QFile::remove(path));
+}
+
+void TestSepaCollectionCli::aFileThatCannotBeWrittenBooksNothing()
+{
+    // A folder no file can be made in, not even by root: the booking and the
+    // mandates are done by then, and must be undone.
+    QStringList arguments = collectionArguments(true);
+    arguments[2] = QStringLiteral("/proc");
+    const int journal = value(QStringLiteral("SELECT COUNT(*) FROM DEBIMUT")).toInt();
+    const CliRun result = cli(arguments);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.errors.contains(QStringLiteral("kan niet worden geschreven")), qPrintable(result.errors));
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM NOTABET")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM NOTA WHERE BETAALD <> 0")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM DEBIMUT")).toInt(), journal);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM LEDEN WHERE PB_STATUS IN ('1', '2')")).toInt(), 0);
+    QCOMPARE(value(QStringLiteral("SELECT COUNT(*) FROM MANDAAT WHERE VOLGORDE = 'RCUR'")).toInt(), 1);
 }
 
 void TestSepaCollectionCli::aProductionFileBooksTheCollectionsAndMovesTheMandates()
