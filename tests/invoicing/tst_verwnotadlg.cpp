@@ -409,6 +409,10 @@ void TestVerwNotaDlg::screenshot()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("verwnotadlg.png"))));
+    dialog.setPage(ProcessingPage::SepaCollection);
+    dialog.sepaDescriptionEdit()->setText(QStringLiteral("Contributie 2027"));
+    dialog.sepaFolderEdit()->setText(QStringLiteral("/home/penningmeester/Quorix/Transit"));
+    QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("verwnotadlg-sepa.png"))));
 }
 
 QTEST_MAIN(TestVerwNotaDlg)
