@@ -11,6 +11,7 @@
 #include "invoicing/CollectionCommandLine.h"
 #include "invoicing/InvoicingCommandLine.h"
 #include "invoicing/PaymentsCommandLine.h"
+#include "invoicing/SepaCollectionCommandLine.h"
 #include "members/DemoClub.h"
 #include "printing/PrintCommandLine.h"
 #include "selections/SelectionCommandLine.h"
@@ -331,6 +332,9 @@ const QList<CliCommand> &commands()
          [](const QStringList &arguments) { return RunCollectionFileCommand(arguments, iniPathOption); }},
         {"payments-import", "boek een bestand met ontvangsten van de bank in een transactie (BESTAND [--dry-run])",
          [](const QStringList &arguments) { return RunPaymentsImportCommand(arguments, iniPathOption); }},
+        {"sepa-collection",
+         "SEPA-incassobestand (pain.008) van de openstaande nota's (--production boekt de incasso's)",
+         [](const QStringList &arguments) { return RunSepaCollectionCommand(arguments, iniPathOption); }},
         {"mark", "merk de leden van een selectie (--selection S [--clear])",
          [](const QStringList &arguments) { return RunMarkCommand(arguments, iniPathOption); }},
         {"count", "tel de leden van een selectie (--selection S)",

@@ -135,7 +135,8 @@ CollectionRowsResult GatherCollectionRows(Connection &connection, TdmLeden &memb
         }
         const auto text = [&](int field) { return memberSet.valueAt(position, field).toString(); };
         const QString account = text(fAccount).trimmed().toUpper();
-        if (text(fMethod).trimmed().compare(QLatin1String("I"), Qt::CaseInsensitive) != 0 || account.isEmpty())
+        if (text(fMethod).trimmed().compare(QLatin1String("I"), Qt::CaseInsensitive) != 0 ||
+            (request.requireAccount && account.isEmpty()))
             continue;
         const QList<int> invoices = invoicesOf.value(text(fRecordId).trimmed());
         if (invoices.isEmpty())

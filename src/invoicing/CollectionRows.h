@@ -15,7 +15,8 @@ class TdmLeden;
 
 // What the direct-debit page gathers: the open invoices of the members of a
 // member selection who pay by direct debit (BETAALWIJZE "I") and have a bank
-// or giro number, restricted by an invoice selection.
+// or giro number (unless requireAccount is false), restricted by an invoice
+// selection.
 struct CollectionRowsRequest
 {
     std::optional<SelectionResult> members;  // every current member when not given
@@ -24,6 +25,9 @@ struct CollectionRowsRequest
     // the order last chosen ("Index"/"LAATSTELEDENSORTERING"), else NAAM.
     // Names that are no member field are passed over.
     QString memberOrder;
+    // False: members without a bank or giro number too (a SEPA collection
+    // goes by the IBAN, and lists a member without one as left out).
+    bool requireAccount = true;
 };
 
 struct CollectionRowsResult

@@ -80,6 +80,7 @@ QString PaymentMethodLetters(ProcessingPage page)
     case ProcessingPage::Acceptgiro:
         return QStringLiteral("A");
     case ProcessingPage::Collection:
+    case ProcessingPage::SepaCollection:
         return QStringLiteral("I");
     case ProcessingPage::Receipts:
         return QStringLiteral("K");
@@ -357,6 +358,7 @@ QString ProcessingListName(ProcessingPage page)
     case ProcessingPage::Acceptgiro:
         return QStringLiteral("VERWERKINGSLIJST ACCEPTGIRO'S");
     case ProcessingPage::Collection:
+    case ProcessingPage::SepaCollection:
         return QStringLiteral("VERWERKINGSLIJST INCASSO");
     case ProcessingPage::Receipts:
     case ProcessingPage::InvoiceLetters:

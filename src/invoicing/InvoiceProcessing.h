@@ -19,7 +19,9 @@ class TdmLeden;
 
 // The four ways of collecting invoices, one page each of the processing
 // dialog, in tab order.
-enum class ProcessingPage { Acceptgiro = 0, Collection = 1, Receipts = 2, InvoiceLetters = 3 };
+// SepaCollection is the SEPA direct debit (pain.008) beside the ClieOp03
+// file of Collection; its tab stands beside that one.
+enum class ProcessingPage { Acceptgiro = 0, Collection = 1, Receipts = 2, InvoiceLetters = 3, SepaCollection = 4 };
 
 // The payment methods (BETAALWIJZE) a page collects: "A", "I", "K", "AIK".
 QString PaymentMethodLetters(ProcessingPage page);

@@ -112,7 +112,9 @@ bool SetMandate(Connection &connection, qint64 recordId, const QString &referenc
         if (!ExecWithLockTimeout(insert))
             return failed(insert, error);
     }
-    if (transaction.ownsTransaction() && !transaction.commit()) {
+    // Inside the caller's transaction this only ends the nested one, which
+    // must not be left to mark the caller's work for rollback.
+    if (!transaction.commit()) {
         if (error)
             *error = QStringLiteral("De machtiging kon niet worden vastgelegd.");
         return false;
@@ -130,7 +132,9 @@ bool MarkMandatesRecurring(Connection &connection, const QList<qint64> &recordId
         if (!ExecWithLockTimeout(update))
             return failed(update, error);
     }
-    if (transaction.ownsTransaction() && !transaction.commit()) {
+    // Inside the caller's transaction this only ends the nested one, which
+    // must not be left to mark the caller's work for rollback.
+    if (!transaction.commit()) {
         if (error)
             *error = QStringLiteral("De volgorde van de machtigingen kon niet worden vastgelegd.");
         return false;

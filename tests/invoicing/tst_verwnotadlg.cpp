@@ -1,3 +1,4 @@
+#include "../sepa/SepaSchemas.h"
 #include "ModalDialogs.h"
 #include "ProcessingFixture.h"
 
@@ -5,6 +6,7 @@
 #include "invoicing/PaymentReferences.h"
 #include "invoicing/ui/KenmerkDlg.h"
 #include "invoicing/ui/VerwNotaDlg.h"
+#include "sepa/SepaSettings.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 #include "shared/Messages.h"
@@ -46,6 +48,7 @@ private slots:
     void nothingFoundSaysSo();
     void directDebitPageNeedsTheCollectionAccount();
     void directDebitPageWritesATestFile();
+    void sepaPageWritesAValidFileAndListsWhoIsLeftOut();
     void screenshot();
 
 private:
@@ -96,6 +99,7 @@ void TestVerwNotaDlg::pagesAndTheirControls_data()
     QTest::newRow("direct debit") << 1 << "Incassobestand" << false << false << false << true;
     QTest::newRow("receipts") << 2 << "Kaskwitanties" << false << true << true << true;
     QTest::newRow("letters") << 3 << "Notafacturen" << false << true << true << false;
+    QTest::newRow("sepa direct debit") << 4 << "SEPA-incasso" << false << false << false << true;
 }
 
 void TestVerwNotaDlg::pagesAndTheirControls()
@@ -342,6 +346,57 @@ void TestVerwNotaDlg::directDebitPageWritesATestFile()
     QCOMPARE(InvoiceCount(club.connection(), QStringLiteral("BETAALD = 0")), 5);
 }
 
+void TestVerwNotaDlg::sepaPageWritesAValidFileAndListsWhoIsLeftOut()
+{
+    Club club;
+    Ini().vereniging.verenigingsNaam = QStringLiteral("Sportvereniging De Oefenclub");
+    // The SEPA page needs no ClieOp03 account, and its tab stands beside that page's.
+    SysVars().SetClubData(TQrxSysteemVar::ClubItem::CollectionAccount, QString());
+    SepaClubSettings sepa;
+    sepa.collectionIban = QStringLiteral("NL91ABNA0417164300");
+    sepa.collectionBic = QStringLiteral("ABNANL2A");
+    sepa.creditorId = QStringLiteral("NL79ZZZ999999990000");
+    QString error;
+    QVERIFY2(WriteSepaClubSettings(sepa, &error), qPrintable(error));
+    // Member 1 has an IBAN and no old account number; member 2 has neither.
+    QVERIFY(club.run(QStringLiteral("UPDATE LEDEN SET BETAALWIJZE = 'I', BGNUMMER = NULL")));
+    QVERIFY(club.run(QStringLiteral("UPDATE LEDEN SET IBAN = 'NL20INGB0001234567', BIC = 'INGBNL2A' WHERE LIDNR = 1")));
+    QVERIFY(club.run(QStringLiteral("UPDATE MANDAAT SET ONDERTEKEND = '2020-01-01'")));
+    QTemporaryDir target;
+    TVerwNotaDlg dialog(club.systeem.Selectie, club.leden, *club.boekhouding, nullptr);
+    dialog.tabs()->setCurrentIndex(2);
+    QCOMPARE(dialog.page(), ProcessingPage::SepaCollection);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("SEPA-incasso"));
+    QCOMPARE(dialog.sepaDateEdit()->date(), QDate(2027, 3, 8));
+    dialog.sepaFolderEdit()->setText(target.path());
+    QVERIFY(!dialog.okButton()->isEnabled()); // a description is needed
+    dialog.sepaDescriptionEdit()->setText(QStringLiteral("Contributie 2027"));
+    QVERIFY(dialog.okButton()->isEnabled());
+    dialog.listBox()->setChecked(false);
+    club.prompter.answer(PromptAnswer::Yes); // Gevonden posten
+    club.prompter.answer(PromptAnswer::Yes); // testbestand
+    dialog.okButton()->click();
+    const QStringList files = QDir(target.path()).entryList(QDir::Files);
+    QVERIFY2(files.size() == 1, qPrintable(club.prompter.texts().join(u'\n')));
+    QCOMPARE(club.prompter.lastText(), QStringLiteral("Aantal posten: 3\rTotaalbedrag: 37,50"));
+    QCOMPARE(dialog.sepaLeftOut().size(), 2);
+    QVERIFY2(dialog.sepaLeftOut().first().endsWith(QStringLiteral(": geen IBAN")),
+             qPrintable(dialog.sepaLeftOut().join(u'\n')));
+    QVERIFY(club.prompter.texts().join(u'\n').contains(QStringLiteral("Niet opgenomen (2)")));
+    QFile file(QDir(target.path()).filePath(files.first()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray xml = file.readAll();
+    const QString errors = schemaErrors(xml, QStringLiteral("pain.008.001.02.xsd"));
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QCOMPARE(xml.count("<DrctDbtTxInf>"), 3);
+    QVERIFY(xml.contains("<IBAN>NL20INGB0001234567</IBAN>"));
+    // A test file books nothing and leaves the mandates first.
+    QCOMPARE(InvoiceCount(club.connection(), QStringLiteral("BETAALD = 0")), 5);
+    QCOMPARE(
+        QueryValue(club.connection(), QStringLiteral("SELECT COUNT(*) FROM MANDAAT WHERE VOLGORDE = 'RCUR'")).toInt(),
+        0);
+}
+
 void TestVerwNotaDlg::screenshot()
 {
     const QString folder = qEnvironmentVariable("QUORIX_SCREENSHOTS");
@@ -354,6 +409,10 @@ void TestVerwNotaDlg::screenshot()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("verwnotadlg.png"))));
+    dialog.setPage(ProcessingPage::SepaCollection);
+    dialog.sepaDescriptionEdit()->setText(QStringLiteral("Contributie 2027"));
+    dialog.sepaFolderEdit()->setText(QStringLiteral("/home/penningmeester/Quorix/Transit"));
+    QVERIFY(dialog.grab().save(QDir(folder).filePath(QStringLiteral("verwnotadlg-sepa.png"))));
 }
 
 QTEST_MAIN(TestVerwNotaDlg)

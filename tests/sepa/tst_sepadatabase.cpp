@@ -44,6 +44,7 @@ private slots:
     void aNewMemberGetsAMandateSignedOnTheJoinDate();
     void aMandateReferenceIsUniqueAndStaysWhenTheNumberChanges();
     void aChangedIbanMakesTheNextCollectionAFirstOneAgain();
+    void markingRecurringInTheCallersTransactionLetsItCommit();
     void theMemberSaveStoresTheIbanAndBicInElectronicForm();
     void theMemberSaveRefusesAWrongIbanWithTheReason();
     void anOtherMandateReferenceMustBeFree();
@@ -92,6 +93,18 @@ void TestSepaDatabase::aChangedIbanMakesTheNextCollectionAFirstOneAgain()
     QVERIFY(club.change(id, {{"IBAN", "NL20INGB0001234567"}}));
     QCOMPARE(ReadMandate(club.connection(), id)->sequence, SequenceType::First);
     QCOMPARE(club.column(id, "IBAN").toString(), QStringLiteral("NL20INGB0001234567"));
+}
+
+void TestSepaDatabase::markingRecurringInTheCallersTransactionLetsItCommit()
+{
+    MemberFixture club;
+    const qint64 id = club.add({{"LIDNR", "4"}, {"IBAN", validIban}});
+    Transaction transaction(club.connection());
+    QVERIFY(transaction.ownsTransaction());
+    QString error;
+    QVERIFY2(MarkMandatesRecurring(club.connection(), {id}, &error), qPrintable(error));
+    QVERIFY(transaction.commit());
+    QCOMPARE(ReadMandate(club.connection(), id)->sequence, SequenceType::Recurring);
 }
 
 void TestSepaDatabase::theMemberSaveStoresTheIbanAndBicInElectronicForm()

@@ -8,6 +8,7 @@
 #include "invoicing/CollectionBooking.h"
 #include "invoicing/CollectionRows.h"
 #include "invoicing/PaymentReferences.h"
+#include "invoicing/SepaCollection.h"
 #include "members/DmLeden.h"
 #include "printing/CombinedForms.h"
 #include "printing/ListJob.h"
@@ -42,11 +43,22 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
+// By ProcessingPage; the tabs show them in tabOrder.
 const QStringList pageCaptions{QStringLiteral("Accept&girokaarten"), QStringLiteral("&Incassobestand"),
-                               QStringLiteral("&Kaskwitanties"), QStringLiteral("&Notafacturen")};
+                               QStringLiteral("&Kaskwitanties"), QStringLiteral("&Notafacturen"),
+                               QStringLiteral("&SEPA-incasso")};
+const std::array<ProcessingPage, 5> tabOrder{ProcessingPage::Acceptgiro, ProcessingPage::Collection,
+                                             ProcessingPage::SepaCollection, ProcessingPage::Receipts,
+                                             ProcessingPage::InvoiceLetters};
+
+int tabOf(ProcessingPage page)
+{
+    return int(std::find(tabOrder.begin(), tabOrder.end(), page) - tabOrder.begin());
+}
 
 // The export writer's formats of the "Export" choices XML, CSV, TXT, DBF.
 const std::array<ExportFormat, 4> exportFormats{ExportFormat::Xml, ExportFormat::Csv, ExportFormat::FixedWidth,
@@ -92,9 +104,9 @@ QString clubName()
 
 // The default direct-debit folder: "Paden"/"IncClieop", else Quorix/Transit
 // in the home folder.
-QString collectionFolder()
+QString collectionFolder(const QString &setting = QStringLiteral("IncClieop"))
 {
-    QString folder = SysVars().GetString(QStringLiteral("Paden"), QStringLiteral("IncClieop"), QString()).trimmed();
+    QString folder = SysVars().GetString(QStringLiteral("Paden"), setting, QString()).trimmed();
     if (folder.isEmpty() || folder.contains(u'\\'))
         folder = QDir::homePath() + QStringLiteral("/Quorix/Transit/");
     return QDir::fromNativeSeparators(folder);
@@ -169,12 +181,13 @@ TVerwNotaDlg::TVerwNotaDlg(ClientDataset &selectie, TdmLeden &members, TdmBoekho
     pages->addWidget(buildCollectionPage());
     pages->addWidget(buildReceiptsPage());
     pages->addWidget(buildLettersPage());
+    pages->addWidget(buildSepaCollectionPage());
     tabBar = new QTabBar(this);
     tabBar->setObjectName(QStringLiteral("tabPaginas"));
     tabBar->setShape(QTabBar::RoundedSouth);
     tabBar->setUsesScrollButtons(false);
-    for (const QString &caption : pageCaptions)
-        tabBar->addTab(caption);
+    for (const ProcessingPage page : tabOrder)
+        tabBar->addTab(pageCaptions[int(page)]);
 
     QWidget *common = buildCommonPart();
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -413,6 +426,43 @@ QWidget *TVerwNotaDlg::buildCollectionPage()
     return page;
 }
 
+QWidget *TVerwNotaDlg::buildSepaCollectionPage()
+{
+    auto *page = new QWidget(this);
+    edtSepaOmschrijving = textEdit(QStringLiteral("edtSepaOmschrijving"), 140, page);
+    edtSepaOmschrijving->setToolTip(QStringLiteral("De tekst op het afschrift van de leden, voor de omschrijving "
+                                                   "van de nota"));
+    edtSepaDatum = newDateEdit(Today().addDays(7), page);
+    edtSepaDatum->setObjectName(QStringLiteral("edtSepaDatum"));
+    auto *folderBox = new QGroupBox(QStringLiteral("Bestand uitvoeren naar"), page);
+    QString folder = SysVars().GetString(QStringLiteral("Paden"), QStringLiteral("IncSepa"), QString()).trimmed();
+    edtSepaMap = new QLineEdit(
+        collectionFolder(folder.isEmpty() ? QStringLiteral("IncClieop") : QStringLiteral("IncSepa")), folderBox);
+    edtSepaMap->setObjectName(QStringLiteral("edtSepaMap"));
+    edtSepaMap->setReadOnly(true);
+    btnSepaMap = new QPushButton(QStringLiteral("..."), folderBox);
+    btnSepaMap->setObjectName(QStringLiteral("btnSepaMap"));
+    auto *folderRow = new QHBoxLayout(folderBox);
+    folderRow->addWidget(edtSepaMap, 1);
+    folderRow->addWidget(btnSepaMap);
+    connect(btnSepaMap, &QPushButton::clicked, this, [this] { chooseFolder(edtSepaMap); });
+    connect(edtSepaMap, &QLineEdit::textChanged, this, &TVerwNotaDlg::updateEnabling);
+    connect(edtSepaOmschrijving, &QLineEdit::textChanged, this, &TVerwNotaDlg::updateEnabling);
+    auto *note = new QLabel(QStringLiteral("Een bestand in het formaat pain.008 voor de bank. Leden zonder IBAN of "
+                                           "machtiging worden niet opgenomen en na afloop met de reden genoemd."),
+                            page);
+    note->setWordWrap(true);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Omschrijving"), edtSepaOmschrijving);
+    form->addRow(QStringLiteral("De gewenste incassodatum is"), edtSepaDatum);
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(form);
+    layout->addWidget(folderBox);
+    layout->addWidget(note);
+    layout->addStretch();
+    return page;
+}
+
 QWidget *TVerwNotaDlg::buildReceiptsPage()
 {
     auto *page = new QWidget(this);
@@ -449,20 +499,21 @@ ProcessingPage TVerwNotaDlg::page() const
 
 void TVerwNotaDlg::setPage(ProcessingPage page)
 {
-    tabBar->setCurrentIndex(int(page));
+    tabBar->setCurrentIndex(tabOf(page));
 }
 
 void TVerwNotaDlg::showPage(int index)
 {
-    if (index == int(ProcessingPage::Collection) &&
+    const ProcessingPage target = tabOrder[size_t(index)];
+    if (target == ProcessingPage::Collection &&
         SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount).trimmed().isEmpty()) {
         ShowStoredMessage(QStringLiteral("NoRekNrInc"));
         const QSignalBlocker blocker(tabBar);
-        tabBar->setCurrentIndex(pages->currentIndex());
+        tabBar->setCurrentIndex(tabOf(page()));
         return;
     }
-    pages->setCurrentIndex(index);
-    setWindowTitle(withoutAmpersand(pageCaptions[index]));
+    pages->setCurrentIndex(int(target));
+    setWindowTitle(withoutAmpersand(pageCaptions[int(target)]));
     updateEnabling();
 }
 
@@ -470,7 +521,7 @@ void TVerwNotaDlg::updateEnabling()
 {
     const ProcessingPage current = page();
     const bool cards = current == ProcessingPage::Acceptgiro;
-    const bool collection = current == ProcessingPage::Collection;
+    const bool collection = current == ProcessingPage::Collection || current == ProcessingPage::SepaCollection;
     if (!cards && rbDonatie->isChecked())
         rbNotas->setChecked(true);
     if (!cards && rbExport->isChecked())
@@ -495,6 +546,8 @@ void TVerwNotaDlg::updateEnabling()
     bool ok = true;
     if (cards)
         ok = !(exporting && edtExportbestand->text().trimmed().isEmpty());
+    else if (current == ProcessingPage::SepaCollection)
+        ok = !edtSepaMap->text().trimmed().isEmpty() && !edtSepaOmschrijving->text().trimmed().isEmpty();
     else if (collection)
         ok = !edtIncMap->text().trimmed().isEmpty();
     btnOK->setEnabled(ok);
@@ -533,7 +586,12 @@ void TVerwNotaDlg::chooseExportFile()
 
 void TVerwNotaDlg::chooseCollectionFolder()
 {
-    const QString start = QDir(edtIncMap->text()).exists() ? edtIncMap->text() : QDir::homePath();
+    chooseFolder(edtIncMap);
+}
+
+void TVerwNotaDlg::chooseFolder(QLineEdit *edit)
+{
+    const QString start = QDir(edit->text()).exists() ? edit->text() : QDir::homePath();
     QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Selecteer een pad"), start);
     if (folder.isEmpty())
         return;
@@ -542,7 +600,7 @@ void TVerwNotaDlg::chooseCollectionFolder()
         return;
     }
     if (CheckDirectory(folder, false))
-        edtIncMap->setText(folder);
+        edit->setText(folder);
 }
 
 void TVerwNotaDlg::loadCombinationText()
@@ -896,6 +954,65 @@ int TVerwNotaDlg::runCollection()
     return result.file.transactions;
 }
 
+int TVerwNotaDlg::runSepaCollection()
+{
+    sepaNietOpgenomen.clear();
+    CollectionRowsRequest gather;
+    gather.requireAccount = false;
+    if (hasMemberSelection)
+        gather.members = memberSelection;
+    if (!invoiceSelection.condition.trimmed().isEmpty())
+        gather.invoices = invoiceSelection;
+    const CollectionRowsResult gathered =
+        GatherCollectionRows(*Connection::defaultConnection(), members, gather, progress);
+    if (!gathered.ok) {
+        Prompter::current().warning(gathered.error);
+        return 0;
+    }
+    if (gathered.cancelled)
+        return 0;
+    if (gathered.rows.isEmpty()) {
+        showNothingFound();
+        return 0;
+    }
+    if (!AskConfirmation(QStringLiteral("Gevonden posten: %1\rTotaalbedrag: %2\rDoorgaan")
+                             .arg(gathered.rows.size())
+                             .arg(gathered.total.toDisplayString())))
+        return 0;
+    const bool production =
+        SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieInc"), 0) != 0;
+    if (!production && !AskConfirmation(QStringLiteral("Er zal een testbestand worden aangemaakt. Wilt u doorgaan")))
+        return -1;
+    SepaCollectionRequest request;
+    request.rows = gathered.rows;
+    request.directory = edtSepaMap->text();
+    request.description = edtSepaOmschrijving->text().trimmed();
+    request.collectionDate = edtSepaDatum->date();
+    request.production = production;
+    const SepaCollectionRunResult result = RunSepaCollection(*Connection::defaultConnection(), request, progress);
+    for (const SepaSkippedItem &item : result.leftOut)
+        sepaNietOpgenomen << QStringLiteral("%1, nota %2: %3").arg(item.label, item.reference, item.reason);
+    const QString leftOut = sepaNietOpgenomen.isEmpty()
+                                ? QString()
+                                : QStringLiteral("Niet opgenomen (%1):\r%2")
+                                      .arg(sepaNietOpgenomen.size())
+                                      .arg(QStringList(sepaNietOpgenomen.mid(0, 20)).join(u'\r') +
+                                           (sepaNietOpgenomen.size() > 20 ? QStringLiteral("\r...") : QString()));
+    if (!result.ok) {
+        Prompter::current().warning(leftOut.isEmpty() ? result.error : result.error + u'\r' + leftOut);
+        return 0;
+    }
+    if (!leftOut.isEmpty())
+        ShowInformation(windowTitle(), leftOut);
+    rows.clear();
+    for (const int index : result.file.included)
+        rows << rowOfClieOp(gathered.rows.at(index));
+    printProcessingList();
+    if (production)
+        members.RefreshMutatieLeden();
+    return result.file.count;
+}
+
 void TVerwNotaDlg::run()
 {
     const ProcessingPage current = page();
@@ -922,8 +1039,8 @@ void TVerwNotaDlg::run()
     int count = 0;
     total = Money();
     rows.clear();
-    if (current == ProcessingPage::Collection) {
-        count = runCollection();
+    if (current == ProcessingPage::Collection || current == ProcessingPage::SepaCollection) {
+        count = current == ProcessingPage::Collection ? runCollection() : runSepaCollection();
         if (count < 0)
             return;
         if (count > 0) {

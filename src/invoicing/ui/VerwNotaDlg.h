@@ -89,6 +89,11 @@ public:
     QLineEdit *collectionDescriptionEdit() const { return edtIncOmschrijving; }
     QDateEdit *collectionDateEdit() const { return edtVerwerkdatum; }
     QLineEdit *collectionFolderEdit() const { return edtIncMap; }
+    QLineEdit *sepaDescriptionEdit() const { return edtSepaOmschrijving; }
+    QDateEdit *sepaDateEdit() const { return edtSepaDatum; }
+    QLineEdit *sepaFolderEdit() const { return edtSepaMap; }
+    // The members the last SEPA run left out, with the reason.
+    const QStringList &sepaLeftOut() const { return sepaNietOpgenomen; }
 
     // "&OK": the test page, or gathering and output.
     void run();
@@ -111,6 +116,7 @@ private:
     void chooseInvoices();
     void chooseExportFile();
     void chooseCollectionFolder();
+    void chooseFolder(QLineEdit *edit);
     void loadCombinationText();
     void limitLines(QPlainTextEdit *memo, int maximum);
     void restoreTexts();
@@ -126,6 +132,8 @@ private:
     int exportAcceptgiros();
     int outputReceipts();
     int runCollection();
+    int runSepaCollection();
+    QWidget *buildSepaCollectionPage();
     void showNothingFound();
     bool process(qint64 firstReference);
 
@@ -176,6 +184,11 @@ private:
     QDateEdit *edtVerwerkdatum = nullptr;
     QLineEdit *edtIncMap = nullptr;
     QPushButton *btnIncMap = nullptr;
+    QLineEdit *edtSepaOmschrijving = nullptr;
+    QDateEdit *edtSepaDatum = nullptr;
+    QLineEdit *edtSepaMap = nullptr;
+    QPushButton *btnSepaMap = nullptr;
+    QStringList sepaNietOpgenomen;
     QTabBar *tabBar = nullptr;
     QStackedWidget *pages = nullptr;
     QPushButton *btnOK = nullptr;
