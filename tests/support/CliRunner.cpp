@@ -10,8 +10,11 @@ CliRun RunQuorixCli(const QString &iniPath, const QStringList &arguments)
     for (const char *name : {"DISPLAY", "QT_QPA_PLATFORM", "QUORIX_INI"})
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
-    process.start(qEnvironmentVariable("QUORIX_BIN_DIR") + QStringLiteral("/quorix-cli"),
-                  QStringList{QStringLiteral("--ini"), iniPath} + arguments);
+    // ctest names the program folder; run by hand, set QUORIX_BIN_DIR=bin.
+    const QString program = qEnvironmentVariable("QUORIX_BIN_DIR") + QStringLiteral("/quorix-cli");
+    process.start(program, QStringList{QStringLiteral("--ini"), iniPath} + arguments);
+    if (!process.waitForStarted())
+        return {-1, QString(), program + QStringLiteral(" start niet: ") + process.errorString()};
     if (!process.waitForFinished(300000)) {
         process.kill();
         process.waitForFinished();
