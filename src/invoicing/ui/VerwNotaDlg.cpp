@@ -905,33 +905,49 @@ int TVerwNotaDlg::outputReceipts()
     return process(0) ? int(rows.size()) : 0;
 }
 
-int TVerwNotaDlg::runCollection()
+std::optional<TVerwNotaDlg::ConfirmedCollection> TVerwNotaDlg::confirmCollection(bool requireAccount, int *stopped)
 {
+    *stopped = 0;
     CollectionRowsRequest gather;
+    gather.requireAccount = requireAccount;
     if (hasMemberSelection)
         gather.members = memberSelection;
     if (!invoiceSelection.condition.trimmed().isEmpty())
         gather.invoices = invoiceSelection;
-    const CollectionRowsResult gathered =
-        GatherCollectionRows(*Connection::defaultConnection(), members, gather, progress);
+    ConfirmedCollection confirmed;
+    confirmed.gathered = GatherCollectionRows(*Connection::defaultConnection(), members, gather, progress);
+    const CollectionRowsResult &gathered = confirmed.gathered;
     if (!gathered.ok) {
         Prompter::current().warning(gathered.error);
-        return 0;
+        return std::nullopt;
     }
     if (gathered.cancelled)
-        return 0;
+        return std::nullopt;
     if (gathered.rows.isEmpty()) {
         showNothingFound();
-        return 0;
+        return std::nullopt;
     }
     if (!AskConfirmation(QStringLiteral("Gevonden posten: %1\rTotaalbedrag: %2\rDoorgaan")
                              .arg(gathered.rows.size())
                              .arg(gathered.total.toDisplayString())))
-        return 0;
-    const bool production =
-        SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieInc"), 0) != 0;
-    if (!production && !AskConfirmation(QStringLiteral("Er zal een testbestand worden aangemaakt. Wilt u doorgaan")))
-        return -1;
+        return std::nullopt;
+    confirmed.production = SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieInc"), 0) != 0;
+    if (!confirmed.production &&
+        !AskConfirmation(QStringLiteral("Er zal een testbestand worden aangemaakt. Wilt u doorgaan"))) {
+        *stopped = -1;
+        return std::nullopt;
+    }
+    return confirmed;
+}
+
+int TVerwNotaDlg::runCollection()
+{
+    int stopped = 0;
+    const std::optional<ConfirmedCollection> confirmed = confirmCollection(true, &stopped);
+    if (!confirmed)
+        return stopped;
+    const CollectionRowsResult &gathered = confirmed->gathered;
+    const bool production = confirmed->production;
     ClieOpFileRequest request;
     request.kind = ClieOpKind::Collection;
     request.rows = gathered.rows;
@@ -957,32 +973,12 @@ int TVerwNotaDlg::runCollection()
 int TVerwNotaDlg::runSepaCollection()
 {
     sepaNietOpgenomen.clear();
-    CollectionRowsRequest gather;
-    gather.requireAccount = false;
-    if (hasMemberSelection)
-        gather.members = memberSelection;
-    if (!invoiceSelection.condition.trimmed().isEmpty())
-        gather.invoices = invoiceSelection;
-    const CollectionRowsResult gathered =
-        GatherCollectionRows(*Connection::defaultConnection(), members, gather, progress);
-    if (!gathered.ok) {
-        Prompter::current().warning(gathered.error);
-        return 0;
-    }
-    if (gathered.cancelled)
-        return 0;
-    if (gathered.rows.isEmpty()) {
-        showNothingFound();
-        return 0;
-    }
-    if (!AskConfirmation(QStringLiteral("Gevonden posten: %1\rTotaalbedrag: %2\rDoorgaan")
-                             .arg(gathered.rows.size())
-                             .arg(gathered.total.toDisplayString())))
-        return 0;
-    const bool production =
-        SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieInc"), 0) != 0;
-    if (!production && !AskConfirmation(QStringLiteral("Er zal een testbestand worden aangemaakt. Wilt u doorgaan")))
-        return -1;
+    int stopped = 0;
+    const std::optional<ConfirmedCollection> confirmed = confirmCollection(false, &stopped);
+    if (!confirmed)
+        return stopped;
+    const CollectionRowsResult &gathered = confirmed->gathered;
+    const bool production = confirmed->production;
     SepaCollectionRequest request;
     request.rows = gathered.rows;
     request.directory = edtSepaMap->text();

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/ui/UserDlg.h"
+#include "invoicing/CollectionRows.h"
 #include "invoicing/InvoiceProcessing.h"
 #include "selections/SelectionTypes.h"
 
 #include <QDialog>
 #include <array>
+#include <optional>
 
 class ClientDataset;
 class PrintJob;
@@ -131,6 +133,15 @@ private:
     int outputAcceptgiros();
     int exportAcceptgiros();
     int outputReceipts();
+    // The collection rows of the selections, counted and confirmed, with the
+    // choice of a test or production file. Nothing when the user or an error
+    // stopped it; stopped is -1 when the test file was declined.
+    struct ConfirmedCollection
+    {
+        CollectionRowsResult gathered;
+        bool production = false;
+    };
+    std::optional<ConfirmedCollection> confirmCollection(bool requireAccount, int *stopped);
     int runCollection();
     int runSepaCollection();
     QWidget *buildSepaCollectionPage();
