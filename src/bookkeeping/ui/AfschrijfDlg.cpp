@@ -1,6 +1,7 @@
 #include "AfschrijfDlg.h"
 
 #include "AccountCombo.h"
+#include "core/ui/FormPlace.h"
 
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
@@ -156,7 +157,7 @@ TAfschrijfDlg::TAfschrijfDlg(QWidget *parent)
     connect(btnAnnuleren, &QPushButton::clicked, this, &TAfschrijfDlg::Annuleren);
     connect(btnVorige, &QPushButton::clicked, this, [this] { select(index - 1); });
     connect(btnVolgende, &QPushButton::clicked, this, [this] { select(index + 1); });
-    resize(860, 520);
+    ResizeWithinScreen(this, 860, 520);
     reload(0);
     setState(State::Browsing);
 }

@@ -2,6 +2,7 @@
 
 #include "AccountCombo.h"
 #include "core/HelpFiles.h"
+#include "core/ui/FormPlace.h"
 #include "shared/ui/WidgetKit.h"
 
 #include "bookkeeping/DmBoekhouding.h"
@@ -66,7 +67,7 @@ TBoekhoudDlg::TBoekhoudDlg(TdmBoekhouding &data, QWidget *parent)
     layout->addWidget(tabs);
     layout->addLayout(makeButtons());
     setMinimumSize(640, 420);
-    resize(900, 540);
+    ResizeWithinScreen(this, 900, 540);
 
     connect(&data.Grootboek, &ClientDataset::currentChanged, this, &TBoekhoudDlg::currentAccountChanged);
     connect(&data.Grootboek, &ClientDataset::resetDone, this, &TBoekhoudDlg::currentAccountChanged);

@@ -1,5 +1,6 @@
 #include "ConsistentieDlg.h"
 
+#include "core/ui/FormPlace.h"
 #include "shared/Messages.h"
 #include "shared/ui/WidgetKit.h"
 
@@ -63,7 +64,7 @@ TConsistentieDlg::TConsistentieDlg(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid);
     layout->addLayout(buttons);
-    resize(900, 480);
+    ResizeWithinScreen(this, 900, 480);
 
     QString error;
     if (const auto rows = ConsistentieControle(*Connection::defaultConnection(), &error)) {

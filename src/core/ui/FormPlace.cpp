@@ -4,6 +4,7 @@
 #include "shared/IniSettings.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
@@ -160,4 +161,11 @@ QWidget *TFormPlace::placedWidget() const
     if (auto *subWindow = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
         return subWindow;
     return window;
+}
+
+void ResizeWithinScreen(QWidget *window, int width, int height)
+{
+    const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QSize available = screen ? screen->availableGeometry().size() : QSize(width, height);
+    window->resize(qMin(width, available.width()), qMin(height, available.height()));
 }

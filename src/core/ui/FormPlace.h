@@ -45,3 +45,7 @@ private:
     Qt::WindowStates state;
     bool noted = false;
 };
+
+// Gives a window its preferred size, made smaller where the screen it opens
+// on is smaller, so that an 800x600 screen shows all of it.
+void ResizeWithinScreen(QWidget *window, int width, int height);

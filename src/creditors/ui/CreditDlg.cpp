@@ -1,6 +1,7 @@
 #include "CreditDlg.h"
 
 #include "BetalingDlg.h"
+#include "core/ui/FormPlace.h"
 
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
@@ -154,7 +155,7 @@ TCreditDlg::TCreditDlg(QWidget *parent)
     connect(btnAnnuleren, &QPushButton::clicked, this, &TCreditDlg::Annuleren);
     connect(btnVorige, &QPushButton::clicked, this, [this] { select(index - 1); });
     connect(btnVolgende, &QPushButton::clicked, this, [this] { select(index + 1); });
-    resize(820, 480);
+    ResizeWithinScreen(this, 820, 480);
     reload(0);
     setState(State::Browsing);
 }

@@ -2,6 +2,7 @@
 
 #include "bookkeeping/ui/AccountCombo.h"
 #include "core/QrxSysteemVar.h"
+#include "core/ui/FormPlace.h"
 #include "core/ui/ProgressDlg.h"
 #include "shared/AccountRules.h"
 #include "shared/DateRules.h"
@@ -208,7 +209,7 @@ TOpenFactDlg::TOpenFactDlg(QWidget *parent)
     layout->addLayout(markButtons);
     layout->addWidget(tabs);
     layout->addLayout(bottom);
-    resize(900, 620);
+    ResizeWithinScreen(this, 900, 620);
     refresh();
 }
 

@@ -4,6 +4,7 @@
 #include "bookkeeping/DmBoekhouding.h"
 #include "bookkeeping/ui/AccountCombo.h"
 #include "core/QrxSysteemVar.h"
+#include "core/ui/FormPlace.h"
 #include "data/ClientDataset.h"
 #include "invoicing/HouseholdCheck.h"
 #include "members/DmLeden.h"
@@ -441,5 +442,5 @@ TVerwerkingslijstDlg::TVerwerkingslijstDlg(const ContributionRunResult &result, 
     layout->addWidget(header);
     layout->addWidget(table, 1);
     layout->addWidget(buttons);
-    resize(820, 480);
+    ResizeWithinScreen(this, 820, 480);
 }

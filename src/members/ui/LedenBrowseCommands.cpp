@@ -3,6 +3,7 @@
 #include "FindMemberOrder.h"
 #include "KiesVolgordeDlg.h"
 #include "LedenBrowse.h"
+#include "core/ui/FormPlace.h"
 
 #include "core/CommandManager.h"
 #include "core/ui/CommandDialog.h"
@@ -48,7 +49,7 @@ void ToggleMemberList(TMainForm &mainForm)
     auto *list = new TLedenBrowse(*data);
     QMdiSubWindow *window = mainForm.mdiArea()->addSubWindow(list);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->resize(900, 520);
+    ResizeWithinScreen(window, 900, 520);
     window->show();
 }
 

@@ -2,8 +2,8 @@
 #include "LedenSchermSupport.h"
 
 #include "AccountHolderPages.h"
-#include "FraFind.h"
 #include "FindMemberOrder.h"
+#include "FraFind.h"
 #include "GroepenDlg.h"
 #include "LedenBrowseCommands.h"
 #include "data/ui/DBCodeComboBox.h"
@@ -23,8 +23,8 @@
 #include "members/CardData.h"
 #include "members/CardRules.h"
 #include "members/DmLeden.h"
-#include "members/MemberCardRules.h"
 #include "members/FederationSchemaElements.h"
+#include "members/MemberCardRules.h"
 #include "shared/Connection.h"
 #include "shared/DateRules.h"
 #include "shared/FederationSchema.h"
@@ -632,7 +632,7 @@ void openMemberCard(TMainForm &mainForm)
     auto *card = new TLedenScherm(*data);
     QMdiSubWindow *window = mainForm.mdiArea()->addSubWindow(card);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->resize(980, 720);
+    ResizeWithinScreen(window, 980, 720);
     window->showMaximized();
 }
 
