@@ -2,8 +2,10 @@
 // gathered, written and booked (invoices paid, journal lines, members,
 // counters), against the raw write of the same rows in one transaction: the
 // file's records, the receipt and two journal lines per invoice, the invoice
-// and the member updated. Demo clubs of 5,000 and 50,000 members, every
-// current member paying by direct debit with one open invoice.
+// and the member updated. The SEPA direct debit of the same invoices (the
+// XML file, the same booking, the mandates moved to RCUR) against that
+// ClieOp03 file. Demo clubs of 5,000 and 50,000 members, every current member
+// paying by direct debit with an IBAN, a mandate and one open invoice.
 // Run: build/bin/bench_collectionfile   (prints Google Benchmark's table, then the ratios)
 
 #include "DemoClubDatabase.h"
@@ -13,7 +15,11 @@
 #include "invoicing/ClieOpRecords.h"
 #include "invoicing/CollectionBooking.h"
 #include "invoicing/CollectionRows.h"
+#include "invoicing/SepaCollection.h"
 #include "members/MemberRecordRules.h"
+#include "sepa/Iban.h"
+#include "sepa/SepaSettings.h"
+#include "shared/IniSettings.h"
 #include "shared/Procedures.h"
 #include "shared/Progress.h"
 
@@ -50,6 +56,7 @@ bool reset(Connection &connection)
         run(connection, QStringLiteral("DELETE FROM CLIEOPEXPORT")) &&
         run(connection, QStringLiteral("UPDATE DEBIBOEK SET DEBET = 0, KREDIT = 0")) &&
         run(connection, QStringLiteral("UPDATE LEDEN SET PB_STATUS = NULL WHERE PB_STATUS IS NOT NULL")) &&
+        run(connection, QStringLiteral("UPDATE MANDAAT SET VOLGORDE = 'FRST' WHERE VOLGORDE <> 'FRST'")) &&
         run(connection, QStringLiteral("DELETE FROM INSTELLINGEN WHERE UPPER(CATEGORIE) IN ('CLIEOP', 'PADEN')")) &&
         transaction.commit();
     for (const QString &folder :
@@ -59,7 +66,37 @@ bool reset(Connection &connection)
     return ok;
 }
 
-// Every current member pays by direct debit and has one open, posted invoice.
+// Every current member's IBAN: the bank number of the old account.
+bool giveIbans(Connection &connection)
+{
+    QSqlQuery members = connection.query();
+    members.setForwardOnly(true);
+    if (!members.exec(QStringLiteral("SELECT RECORD_ID, BGNUMMER FROM LEDEN WHERE HISTORIE = 0")))
+        return false;
+    QSqlQuery update = connection.query();
+    update.prepare(QStringLiteral("UPDATE LEDEN SET IBAN = ?, BIC = 'ABNANL2A' WHERE RECORD_ID = ?"));
+    while (members.next()) {
+        const QString account = QStringLiteral("ABNA") + members.value(1).toString().trimmed();
+        update.bindValue(0, QStringLiteral("NL") + Mod97CheckDigits(QStringLiteral("NL"), account) + account);
+        update.bindValue(1, members.value(0));
+        if (!update.exec())
+            return false;
+    }
+    return true;
+}
+
+bool writeClubSepaSettings()
+{
+    SepaClubSettings settings;
+    settings.collectionIban = settings.paymentsIban = QStringLiteral("NL44RABO0123456789");
+    settings.creditorId = QStringLiteral("NL79ZZZ999999990000");
+    QString error;
+    Ini().vereniging.verenigingsNaam = QStringLiteral("Demo Sportclub");
+    return WriteSepaClubSettings(settings, &error);
+}
+
+// Every current member pays by direct debit, has an IBAN and a mandate, and
+// has one open, posted invoice.
 DemoClubDatabase *clubOfSize(int members)
 {
     static QHash<int, bool> prepared;
@@ -83,9 +120,11 @@ DemoClubDatabase *clubOfSize(int members)
                                        "SELECT 'B' || LPAD(CAST(RECORD_ID AS VARCHAR(13)), 13, '0'), RECORD_ID, 1, "
                                        "'Contributie', 'Contributie 2027', 25, 0, DATE '2027-01-10', 25, '800', -1 "
                                        "FROM LEDEN WHERE HISTORIE = 0")) &&
-        transaction.commit();
-    if (!ok || !reset(connection))
+        giveIbans(connection) && transaction.commit() && writeClubSepaSettings();
+    if (!ok || !reset(connection)) {
+        std::fprintf(stderr, "preparing the club failed\n");
         return nullptr;
+    }
     prepared.insert(members, true);
     return &club;
 }
@@ -102,10 +141,23 @@ ClieOpFileRequest request(const QList<ClieOpRow> &rows)
     return r;
 }
 
-QList<ClieOpRow> gather(DemoClubDatabase &club)
+QList<ClieOpRow> gather(DemoClubDatabase &club, bool requireAccount = true)
 {
     SilentProgress progress;
-    return GatherCollectionRows(*club.connection, *club.data, {}, &progress).rows;
+    CollectionRowsRequest rows;
+    rows.requireAccount = requireAccount;
+    return GatherCollectionRows(*club.connection, *club.data, rows, &progress).rows;
+}
+
+SepaCollectionRequest sepaRequest(const QList<ClieOpRow> &rows)
+{
+    SepaCollectionRequest r;
+    r.rows = rows;
+    r.directory = scratch().filePath(QStringLiteral("bank"));
+    r.collectionDate = QDate(2027, 1, 21);
+    r.description = QStringLiteral("Contributie 2027");
+    r.production = true;
+    return r;
 }
 
 // The baseline: the same rows written directly.
@@ -209,9 +261,37 @@ void collectionRun(benchmark::State &state)
     }
 }
 
+void sepaRun(benchmark::State &state)
+{
+    DemoClubDatabase *club = clubOfSize(int(state.range(0)));
+    if (!club) {
+        state.SkipWithError("no database");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        reset(*club->connection);
+        state.ResumeTiming();
+        SilentProgress progress;
+        const SepaCollectionRunResult result =
+            RunSepaCollection(*club->connection, sepaRequest(gather(*club, false)), &progress);
+        if (!result.ok || !result.leftOut.isEmpty()) {
+            state.SkipWithError(result.ok ? "members left out" : qPrintable(result.error));
+            return;
+        }
+        state.counters["invoices"] = double(result.booking.booked);
+    }
+}
+
 BENCHMARK(rawInsert)->Name("raw insert")->Arg(smallClub)->Arg(bigClub)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(collectionRun)
     ->Name("collection file booked")
+    ->Arg(smallClub)
+    ->Arg(bigClub)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(sepaRun)
+    ->Name("sepa file booked")
     ->Arg(smallClub)
     ->Arg(bigClub)
     ->Unit(benchmark::kMillisecond)
@@ -228,6 +308,9 @@ public:
         for (const std::string &size : {small, big})
             std::printf("  collection file booked / raw insert, %6s members: %s  (target <= 3)\n", size.c_str(),
                         ratio(time("collection file booked/" + size), time("raw insert/" + size)).c_str());
+        for (const std::string &size : {small, big})
+            std::printf("  sepa file booked / collection file booked, %6s members: %s  (target <= 3)\n", size.c_str(),
+                        ratio(time("sepa file booked/" + size), time("collection file booked/" + size)).c_str());
         std::printf(
             "  collection file growth for 10x the members:  %s  (linear: about 10x)\n",
             ratio(time("collection file booked/" + big), time("collection file booked/" + small), "%.1fx").c_str());
