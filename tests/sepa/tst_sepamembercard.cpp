@@ -4,7 +4,11 @@
 #include "sepa/Mandates.h"
 #include "shared/DateRules.h"
 
+#include "../support/ModalDialogs.h"
+
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -42,6 +46,11 @@ struct CardFixture : MemberFixture
 
     qint64 currentId() { return data.MutatieLeden.value(QStringLiteral("RECORD_ID")).toLongLong(); }
 
+    void clickMandate()
+    {
+        QTest::mouseClick(card->findChild<QPushButton *>(QStringLiteral("btnMachtiging")), Qt::LeftButton);
+    }
+
     TLedenScherm *card = nullptr;
 };
 
@@ -54,6 +63,8 @@ class TestSepaMemberCard : public QObject
 private slots:
     void theCardEditsTheIbanAndBic();
     void theCardRefusesAWrongIbanAndKeepsTheEdit();
+    void theMandateIsEditedFromTheCard();
+    void aMemberNotYetSavedHasNoMandate();
 };
 
 void TestSepaMemberCard::theCardEditsTheIbanAndBic()
@@ -94,6 +105,56 @@ void TestSepaMemberCard::theCardRefusesAWrongIbanAndKeepsTheEdit()
     f.type(QStringLiteral("IBAN"), QStringLiteral("NL91 ABNA 0417 1643 00"));
     QVERIFY(card.Opslaan());
     QCOMPARE(f.count(QStringLiteral("LEDEN")), 1);
+}
+
+// The club had the mandate on paper: its reference and date replace the
+// defaults. A reference another member's mandate holds is refused and the
+// page stays open.
+void TestSepaMemberCard::theMandateIsEditedFromTheCard()
+{
+    CardFixture f;
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Toevoegen());
+    f.typeMember(QStringLiteral("Pietersen"));
+    QVERIFY(card.Opslaan());
+    const qint64 first = f.currentId();
+    QVERIFY(card.Toevoegen());
+    f.typeMember(QStringLiteral("Jansen"));
+    QVERIFY(card.Opslaan());
+    const qint64 id = f.currentId();
+    const QString taken = ReadMandate(f.connection(), first)->reference;
+
+    QStringList shown;
+    whenModalShown([&](QWidget *dialog) {
+        auto *reference = dialog->findChild<QLineEdit *>(QStringLiteral("edKenmerk"));
+        shown << reference->text() << dialog->findChild<QLabel *>(QStringLiteral("lblVolgorde"))->text();
+        reference->setText(taken);
+        dialog->findChild<QLineEdit *>(QStringLiteral("edOndertekend"))->setText(QStringLiteral("1-3-2019"));
+        QMetaObject::invokeMethod(dialog, "accept");
+        shown << (dialog->isVisible() ? QStringLiteral("open") : QStringLiteral("closed"));
+        reference->setText(QStringLiteral("MACHT-2019-7"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    f.clickMandate();
+
+    QCOMPARE(shown.value(0), QStringLiteral("LID") + f.column(id, "LIDNR").toString().trimmed());
+    QVERIFY(shown.value(1).contains(QStringLiteral("FRST")));
+    QCOMPARE(shown.value(2), QStringLiteral("open"));
+    const Mandate mandate = *ReadMandate(f.connection(), id);
+    QCOMPARE(mandate.reference, QStringLiteral("MACHT-2019-7"));
+    QCOMPARE(mandate.signedOn, QDate(2019, 3, 1));
+    QCOMPARE(ReadMandate(f.connection(), first)->reference, taken);
+}
+
+void TestSepaMemberCard::aMemberNotYetSavedHasNoMandate()
+{
+    CardFixture f;
+    TLedenScherm &card = f.open();
+    QVERIFY(card.Toevoegen());
+    f.typeMember(QStringLiteral("Jansen"));
+    f.clickMandate();
+    QVERIFY2(f.prompter.lastText().contains(QStringLiteral("nog geen machtiging")), qPrintable(f.prompter.lastText()));
+    QVERIFY(card.isEditing());
 }
 
 QTEST_MAIN(TestSepaMemberCard)

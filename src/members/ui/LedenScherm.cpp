@@ -6,6 +6,7 @@
 #include "FraFind.h"
 #include "GroepenDlg.h"
 #include "LedenBrowseCommands.h"
+#include "MandatePage.h"
 #include "data/ui/DBCodeComboBox.h"
 #include "data/ui/DBMultiSelect.h"
 #include "members/IndexSpecs.h"
@@ -563,6 +564,11 @@ void TLedenScherm::teNaamstelling()
         return;
     if (EditAccountHolderName(data, this).statusCleared && !isEditing())
         showRecord();
+}
+
+void TLedenScherm::machtiging()
+{
+    EditMandate(*Connection::defaultConnection(), members().value(field("RECORD_ID")).toLongLong(), this);
 }
 
 void TLedenScherm::showFederationError()

@@ -141,6 +141,7 @@ private:
     void toggleGemerkt();
     void afwijkendAdres();
     void teNaamstelling();
+    void machtiging();
     void showFederationError();
     void insertAccent(QLineEdit *edit);
     bool hasRight(const QString &category) const;
@@ -167,6 +168,7 @@ private:
     QPushButton *btnToevoegen = nullptr;
     QPushButton *btnOpzeggen = nullptr;
     QPushButton *btnMemo = nullptr;
+    QPushButton *btnMachtiging = nullptr;
     QList<QPushButton *> navigator;
     QLabel *lblTeller = nullptr;
     TfraFind *fraFind = nullptr;

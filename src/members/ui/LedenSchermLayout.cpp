@@ -8,8 +8,8 @@
 #include "data/ui/DBEdit.h"
 #include "data/ui/DBMultiSelect.h"
 
-#include "core/HelpFiles.h"
 #include "core/CommandManager.h"
+#include "core/HelpFiles.h"
 #include "core/ui/MainForm.h"
 #include "data/ClientDataset.h"
 #include "data/DatasetTableModel.h"
@@ -251,6 +251,10 @@ QGroupBox *TLedenScherm::buildFinanceGroup()
     grid->removeWidget(iban);
     grid->addWidget(iban, 4, 1, 1, 2);
     addLine(grid, 5, 0, QStringLiteral("BIC"), field("BIC"), EditKind::Text, 11);
+    btnMachtiging = makeButton(QStringLiteral("btnMachtiging"), QStringLiteral("Machtiging..."),
+                               QStringLiteral("Machtiging|Kenmerk en datum van ondertekening van de "
+                                              "machtiging voor SEPA-incasso"));
+    grid->addWidget(btnMachtiging, 5, 2);
     cbBedragcode = addCombo(grid, 6, 0, QStringLiteral("Bedragcode"), field("BEDRAGCODE"));
     lblContributieIs = new QLabel(this);
     lblContributieIs->setObjectName(QStringLiteral("lblContributieIs"));
@@ -263,6 +267,7 @@ QGroupBox *TLedenScherm::buildFinanceGroup()
     grid->addWidget(lblPeriode, 7, 2);
     connect(address, &QPushButton::clicked, this, &TLedenScherm::afwijkendAdres);
     connect(holder, &QPushButton::clicked, this, &TLedenScherm::teNaamstelling);
+    connect(btnMachtiging, &QPushButton::clicked, this, &TLedenScherm::machtiging);
     return grpFinancieel;
 }
 
