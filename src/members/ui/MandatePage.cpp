@@ -29,6 +29,7 @@ TMandaatPage::TMandaatPage(Connection &connection, qint64 recordId, QWidget *par
     setObjectName(QStringLiteral("MandaatPage"));
     edKenmerk->setObjectName(QStringLiteral("edKenmerk"));
     edKenmerk->setMaxLength(35);
+    edKenmerk->setMinimumWidth(edKenmerk->fontMetrics().horizontalAdvance(QLatin1Char('M')) * 24);
     edOndertekend->setObjectName(QStringLiteral("edOndertekend"));
     edOndertekend->setMaxLength(10);
     lblVolgorde->setObjectName(QStringLiteral("lblVolgorde"));
