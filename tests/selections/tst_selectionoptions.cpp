@@ -84,6 +84,7 @@ private slots:
     void cancellingSetsTheDateAndMovesWhoOwesNothing();
     void emptyDateClearsTheCancellationButCannotMoveToHistory();
     void cancellingPassesOverRefusedMembersOnlyWhenAsked();
+    void cancellingKeepsAMemberWithAnOpenInvoice();
     void collectiveChangeWritesEveryMemberThroughTheSave();
     void collectiveChangeRefusedByOneMemberLeavesEveryMemberUntouched();
     void collectiveChangeRefusesFieldsAndValues_data();
@@ -203,6 +204,38 @@ void TestSelectionOptions::emptyDateClearsTheCancellationButCannotMoveToHistory(
     result = CancelSelection(fixture.leden, selectionOf(fewCondition), options);
     QVERIFY2(result.ok, qPrintable(result.error));
     QCOMPARE(fixture.value("SELECT COUNT(*) FROM LEDEN WHERE OPZEGDATUM IS NOT NULL AND " + fewSql).toInt(), 0);
+}
+
+// The open amount follows the member's invoices: an invoice made after the
+// member was read still keeps the member out of history until it is paid.
+void TestSelectionOptions::cancellingKeepsAMemberWithAnOpenInvoice()
+{
+    SelectionFixture fixture(demo.path());
+    const qint64 id =
+        fixture.value("SELECT MIN(RECORD_ID) FROM LEDEN WHERE DEBET = 0 AND OPZEGDATUM IS NULL AND " + fewSql)
+            .toLongLong();
+    QVERIFY(id > 0);
+    QVERIFY(fixture.run("INSERT INTO NOTA (NOTA_RECID, LID_RECID, FILE_ID, NOTAOMSCHR, NOTABEDR, BETAALD, NOTADATUM, "
+                        "SUB1, REKNR1, GEBOEKT) VALUES ('T1', ?, 1, 'Contributie', 25, 0, DATE '2024-01-10', 25, "
+                        "'800', 0)",
+                        {QString::number(id)}));
+    QCOMPARE(fixture.value("SELECT DEBET FROM LEDEN WHERE RECORD_ID = ?", {id}).toDouble(), 25.0);
+    CancelOptions options;
+    options.date = QDate(2024, 12, 31);
+    options.toHistory = true;
+    const QString member = QStringLiteral("RECORD_ID = %1").arg(id);
+    BulkResult result = CancelSelection(fixture.leden, selectionOf(member), options);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.moved, 0);
+    QCOMPARE(fixture.value("SELECT HISTORIE FROM LEDEN WHERE RECORD_ID = ?", {id}).toInt(), 0);
+
+    QVERIFY(fixture.run("UPDATE NOTA SET BETAALD = 25 WHERE NOTA_RECID = 'T1'"));
+    QCOMPARE(fixture.value("SELECT BETAALD - DEBET FROM LEDEN WHERE RECORD_ID = ?", {id}).toDouble(), 25.0);
+    result = CancelSelection(fixture.leden, selectionOf(member), options);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.moved, 1);
+    QVERIFY(fixture.run("DELETE FROM NOTA WHERE NOTA_RECID = 'T1'"));
+    QCOMPARE(fixture.value("SELECT NOTATOTAAL + BETAALD + DEBET FROM LEDEN WHERE RECORD_ID = ?", {id}).toDouble(), 0.0);
 }
 
 void TestSelectionOptions::cancellingPassesOverRefusedMembersOnlyWhenAsked()
