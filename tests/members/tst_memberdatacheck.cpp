@@ -59,18 +59,36 @@ struct CheckFixture : MemberFixture
 
     void dropInvoiceTable()
     {
-        for (const char *statement :
-             {"DROP PROCEDURE SP_BOEKHOUDING_OP_NUL", "DROP PROCEDURE SP_NOTA_ADD", "DROP PROCEDURE SP_NOTA_UPD",
-              "DROP PROCEDURE SP_NOTA_GEBOEKT", "DROP PROCEDURE SP_NOTA_DEL", "DROP PROCEDURE SP_NOTATOTAAL_PERLID",
-              "DROP PROCEDURE SP_NOTAREGEL_ADD", "DROP PROCEDURE SP_NOTAREGELS_DEL2", "DROP PROCEDURE SP_KENMERK_ADD",
-              "DROP PROCEDURE SP_KENMERK_DEL2", "DROP PROCEDURE SP_KENMERK_RESERVEER", "DROP VIEW V_NOTA",
-              "DROP VIEW V_NOTAREG", "DROP VIEW V_KENMERKEN",
-              "DROP TABLE NOTAREG", "DROP TABLE KENMERK", "DROP TABLE NOTABET", "DROP TABLE NOTA"})
+        for (const char *statement : {"DROP TRIGGER TR_NOTA_LEDENTOTALEN",
+                                      "DROP PROCEDURE SP_LEDEN_NOTATOTALEN",
+                                      "DROP PROCEDURE SP_BOEKHOUDING_OP_NUL",
+                                      "DROP PROCEDURE SP_NOTA_ADD",
+                                      "DROP PROCEDURE SP_NOTA_UPD",
+                                      "DROP PROCEDURE SP_NOTA_GEBOEKT",
+                                      "DROP PROCEDURE SP_NOTA_DEL",
+                                      "DROP PROCEDURE SP_NOTATOTAAL_PERLID",
+                                      "DROP PROCEDURE SP_NOTAREGEL_ADD",
+                                      "DROP PROCEDURE SP_NOTAREGELS_DEL2",
+                                      "DROP PROCEDURE SP_KENMERK_ADD",
+                                      "DROP PROCEDURE SP_KENMERK_DEL2",
+                                      "DROP PROCEDURE SP_KENMERK_RESERVEER",
+                                      "DROP VIEW V_NOTA",
+                                      "DROP VIEW V_NOTAREG",
+                                      "DROP VIEW V_KENMERKEN",
+                                      "DROP TABLE NOTAREG",
+                                      "DROP TABLE KENMERK",
+                                      "DROP TABLE NOTABET",
+                                      "DROP TABLE NOTA"})
             QVERIFY2(run(statement), statement);
     }
 
+    // An invoice written while the database did not keep the members'
+    // totals (an older version, or a tool outside the program), so that
+    // the totals are left behind as the check must find them.
     void addInvoice(int recordId, const QVariant &amount, const QVariant &paid)
     {
+        if (invoiceCount == 0)
+            QVERIFY(run("ALTER TRIGGER TR_NOTA_LEDENTOTALEN INACTIVE"));
         QVERIFY(run("INSERT INTO NOTA (NOTA_RECID, LID_RECID, NOTABEDR, BETAALD) VALUES (?, ?, ?, ?)",
                     {QStringLiteral("T%1").arg(++invoiceCount), recordId, amount, paid}));
     }
