@@ -79,11 +79,16 @@ void TestSepaMemberCard::theCardEditsTheIbanAndBic()
     const qint64 id = f.currentId();
     QCOMPARE(f.column(id, "IBAN").toString(), QStringLiteral("NL91ABNA0417164300"));
     QCOMPARE(f.column(id, "BIC").toString(), QStringLiteral("ABNANL2A"));
-    QCOMPARE(f.edit(QStringLiteral("IBAN"))->text(), QStringLiteral("NL91ABNA0417164300"));
+    QCOMPARE(f.edit(QStringLiteral("IBAN"))->text(), QStringLiteral("NL91 ABNA 0417 1643 00"));
     if (const QString folder = qEnvironmentVariable("QUORIX_SCREENSHOT_DIR"); !folder.isEmpty())
         card.grab().save(folder + QStringLiteral("/member-card-iban.png"));
-    // Another account on the card: the next collection is a first one again.
+    // The grouped form on the card is the same account: saving keeps the mandate recurring.
     QVERIFY(MarkMandatesRecurring(f.connection(), {id}, nullptr));
+    QVERIFY(card.Wijzigen());
+    QVERIFY(card.Opslaan());
+    QCOMPARE(f.column(id, "IBAN").toString(), QStringLiteral("NL91ABNA0417164300"));
+    QCOMPARE(ReadMandate(f.connection(), id)->sequence, SequenceType::Recurring);
+    // Another account on the card: the next collection is a first one again.
     QVERIFY(card.Wijzigen());
     f.type(QStringLiteral("IBAN"), QStringLiteral("NL20 INGB 0001 2345 67"));
     QVERIFY(card.Opslaan());

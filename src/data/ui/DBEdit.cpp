@@ -40,6 +40,13 @@ void TDBEdit::setRange(qint64 lowestNumber, qint64 highestNumber)
     highest = highestNumber;
 }
 
+void TDBEdit::setTextForms(std::function<QString(const QString &)> shown,
+                           std::function<QString(const QString &)> stored)
+{
+    shownForm = std::move(shown);
+    storedForm = std::move(stored);
+}
+
 void TDBEdit::setAmountRange(int digits, bool negativeAllowed)
 {
     amountDigits = digits;
@@ -50,9 +57,11 @@ void TDBEdit::showField()
 {
     const QVariant value = link.value();
     switch (editKind) {
-    case EditKind::Text:
-        setText(value.toString().trimmed());
+    case EditKind::Text: {
+        const QString stored = value.toString().trimmed();
+        setText(shownForm ? shownForm(stored) : stored);
         break;
+    }
     case EditKind::Date:
         setText(DateToText(value.toDate()));
         break;
@@ -104,7 +113,7 @@ QVariant TDBEdit::wantedValue(const QVariant &current, bool *same, QString *erro
 {
     switch (editKind) {
     case EditKind::Text: {
-        const QString typed = text();
+        const QString typed = storedForm ? storedForm(text()) : text();
         if (emptyTextStored) {
             const bool isNull = !current.isValid() || current.isNull();
             *same = !isNull && typed.trimmed() == current.toString().trimmed();

@@ -3,6 +3,7 @@
 #include "FieldDataLink.h"
 
 #include <QLineEdit>
+#include <functional>
 
 // What a bound edit holds, and so how it shows and reads its field.
 enum class EditKind {
@@ -32,6 +33,10 @@ public:
     // A Text edit that stores the text trimmed, an empty one as '' rather
     // than NULL, for tables whose columns hold no NULL.
     void setStoresEmptyText(bool stores) { emptyTextStored = stores; }
+    // A Text edit that shows its value in another form than the one stored
+    // (an IBAN grouped by four): shown gives the text for a stored value,
+    // stored the value for typed text.
+    void setTextForms(std::function<QString(const QString &)> shown, std::function<QString(const QString &)> stored);
     // An Integer edit that requires a whole number from lowest to highest;
     // it refuses with ReadWholeNumberText's messages ("GetalFout").
     void setRange(qint64 lowest, qint64 highest);
@@ -56,6 +61,8 @@ private:
     TFieldDataLink link;
     int decimalCount = 0;
     bool emptyTextStored = false;
+    std::function<QString(const QString &)> shownForm;
+    std::function<QString(const QString &)> storedForm;
     bool ranged = false;
     qint64 lowest = 0;
     qint64 highest = 0;

@@ -19,6 +19,7 @@
 #include "members/CardRules.h"
 #include "members/DmLeden.h"
 #include "members/MemberCardRules.h"
+#include "sepa/Iban.h"
 #include "shared/Connection.h"
 #include "shared/IniSettings.h"
 #include "shared/Prompter.h"
@@ -247,7 +248,9 @@ QGroupBox *TLedenScherm::buildFinanceGroup()
     holderRow->addWidget(holder);
     grid->addLayout(holderRow, 3, 2);
     // The IBAN gets the width of two columns, so that it is read whole.
-    QLineEdit *iban = addLine(grid, 4, 0, QStringLiteral("IBAN"), field("IBAN"), EditKind::Text, 34);
+    // Shown grouped by four, stored without spaces; 34 characters and their 8 group spaces.
+    TDBEdit *iban = addLine(grid, 4, 0, QStringLiteral("IBAN"), field("IBAN"), EditKind::Text, 42);
+    iban->setTextForms(FormatIban, CompactIban);
     grid->removeWidget(iban);
     grid->addWidget(iban, 4, 1, 1, 2);
     addLine(grid, 5, 0, QStringLiteral("BIC"), field("BIC"), EditKind::Text, 11);
