@@ -42,8 +42,8 @@ int parse(const QStringList &arguments, Options *options)
     };
     const QCommandLineOption directory = valued("directory", "De map waarin het bestand voor de bank komt.", "map");
     const QCommandLineOption date = valued("date", "De gewenste uitvoeringsdatum (dd-mm-jjjj).", "datum");
-    const QCommandLineOption description = valued(
-        "description", "De omschrijving na het factuurnummer op het afschrift van de crediteuren.", "tekst");
+    const QCommandLineOption description =
+        valued("description", "De omschrijving na het factuurnummer op het afschrift van de crediteuren.", "tekst");
     const QCommandLineOption allOpen(QStringLiteral("all-open"),
                                      QStringLiteral("Merk eerst alle openstaande inkoopfacturen (de merktekens "
                                                     "blijven staan voor het boeken van de betalingen)."));

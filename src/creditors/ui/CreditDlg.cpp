@@ -190,8 +190,8 @@ void TCreditDlg::reload(int recordId)
         const Creditor &creditor = list.at(i);
         if (creditor.recordId == recordId)
             found = i;
-        const QStringList values{creditor.name, creditor.place,  creditor.account,
-                                 creditor.phone, creditor.fax, creditor.status, FormatIban(creditor.iban)};
+        const QStringList values{creditor.name, creditor.place,  creditor.account,         creditor.phone,
+                                 creditor.fax,  creditor.status, FormatIban(creditor.iban)};
         for (int column = 0; column < values.size(); ++column)
             grdCrediteuren->setItem(i, column, new QTableWidgetItem(values.at(column)));
     }

@@ -176,9 +176,10 @@ TOpenFactDlg::TOpenFactDlg(QWidget *parent)
     edtSepaOmschrijving->setToolTip(QStringLiteral("Komt na het factuurnummer op het afschrift van de crediteur."));
     edtUitvoeringsdatum = dateEdit(QStringLiteral("edtUitvoeringsdatum"), Today().addDays(1), sepaPage);
     const QString paymentsIban = ReadSepaClubSettings().paymentsIban;
-    lblSepaRekening = new QLabel(paymentsIban.isEmpty() ? QStringLiteral("(nog niet ingesteld bij Diverse instellingen)")
-                                                        : FormatIban(paymentsIban),
-                                 sepaPage);
+    lblSepaRekening =
+        new QLabel(paymentsIban.isEmpty() ? QStringLiteral("(nog niet ingesteld bij Diverse instellingen)")
+                                          : FormatIban(paymentsIban),
+                   sepaPage);
     lblSepaRekening->setObjectName(QStringLiteral("lblSepaRekening"));
     auto *sepaForm = new QFormLayout(sepaPage);
     sepaForm->addRow(QStringLiteral("Omschrijving"), edtSepaOmschrijving);
@@ -481,16 +482,15 @@ void TOpenFactDlg::maakSepaBetaalbestand()
             printer()(this, 1, paid,
                       {QStringLiteral("Omschrijving: ") + request.description +
                            QStringLiteral("|Gewenste uitvoeringsdatum: ") + DateToText(request.executionDate),
-                       QStringLiteral("Betalingen zullen worden afgeschreven van IBAN ") +
-                           lblSepaRekening->text()});
+                       QStringLiteral("Betalingen zullen worden afgeschreven van IBAN ") + lblSepaRekening->text()});
     }
-    ShowInformation(QStringLiteral("SEPA-betalingenbestand"),
-                    QStringLiteral("%1bestand %2 gemaakt: %3 betaling(en), totaal %4%5%6")
-                        .arg(test, QDir::toNativeSeparators(result.filePath))
-                        .arg(result.file.count)
-                        .arg(result.file.total.toDisplayString(),
-                             production ? QStringLiteral("\nDe betaalde facturen hebben bestandsnummer %1.")
-                                              .arg(result.fileNumber)
-                                        : QString(),
-                             leftOutText));
+    ShowInformation(
+        QStringLiteral("SEPA-betalingenbestand"),
+        QStringLiteral("%1bestand %2 gemaakt: %3 betaling(en), totaal %4%5%6")
+            .arg(test, QDir::toNativeSeparators(result.filePath))
+            .arg(result.file.count)
+            .arg(result.file.total.toDisplayString(),
+                 production ? QStringLiteral("\nDe betaalde facturen hebben bestandsnummer %1.").arg(result.fileNumber)
+                            : QString(),
+                 leftOutText));
 }
