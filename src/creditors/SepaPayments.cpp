@@ -130,13 +130,13 @@ SepaPaymentRunResult MaakSepaBetaalbestand(Connection &connection, const SepaPay
     // invoice is stamped, and the file is written last.
     result.file = WritePain001(items, options);
     result.leftOut = result.file.skipped;
-    if (!result.file.ok)
-        return failed(result.file.error);
     for (SepaSkippedItem &skipped : result.leftOut) {
         const PurchaseInvoice &invoice = invoices->at(skipped.index);
         if (CompactIban(invoice.iban).isEmpty())
             skipped.reason = QStringLiteral("de crediteur heeft geen IBAN");
     }
+    if (!result.file.ok)
+        return failed(result.file.error);
 
     if (request.production) {
         QList<PurchaseInvoice> paid;

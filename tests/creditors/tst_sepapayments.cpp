@@ -353,6 +353,7 @@ void TestSepaPayments::nothingToPayIsRefusedWithTheList()
     QVERIFY2(result.error.contains("niets te betalen"), qPrintable(result.error));
     QCOMPARE(result.leftOut.size(), 1);
     QCOMPARE(result.invoices.at(result.leftOut.first().index).reference, QStringLiteral("C-77"));
+    QCOMPARE(result.leftOut.first().reason, QStringLiteral("de crediteur heeft geen IBAN"));
     QCOMPARE(count(connection(), "SELECT COUNT(*) FROM CREDNOTA WHERE DISKNR IS NOT NULL"), 0);
     QCOMPARE(QDir(target.path()).entryList(QDir::Files), QStringList());
     // Without the club's own IBAN no file is made either.
