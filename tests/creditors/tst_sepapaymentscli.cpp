@@ -114,8 +114,8 @@ void TestSepaPaymentsCli::wrongOptionsAreRefused_data()
     QTest::newRow("no folder") << QStringList{"sepa-payments", "--date", "03-02-2027"} << "verplicht";
     QTest::newRow("bad date") << QStringList{"sepa-payments", "--directory", "/tmp", "--date", "31-02-2027"}
                               << "geen geldige datum";
-    QTest::newRow("unknown option") << QStringList{"sepa-payments", "--directory", "/tmp", "--date", "03-02-2027",
-                                                   "--bogus"}
+    QTest::newRow("unknown option") << QStringList{"sepa-payments", "--directory", "/tmp",
+                                                   "--date",        "03-02-2027",  "--bogus"}
                                     << "gebruik: quorix-cli sepa-payments";
 }
 
@@ -173,7 +173,8 @@ void TestSepaPaymentsCli::aTestFileOfTheMarkedInvoicesValidates()
 
 void TestSepaPaymentsCli::allOpenInAProductionFileStampsWhatItPays()
 {
-    const CliRun result = cli(paymentArguments() << "--all-open" << "--production");
+    const CliRun result = cli(paymentArguments() << "--all-open"
+                                                 << "--production");
     QVERIFY2(result.exitCode == 0, qPrintable(result.errors + result.output));
     QVERIFY2(result.output.contains("Aantal betalingen: 2") && result.output.contains("Totaalbedrag: 363,50") &&
                  result.output.contains("Catering Smit, factuur C-77"),
