@@ -91,6 +91,7 @@ SepaPaymentRunResult MaakSepaBetaalbestand(Connection &connection, const SepaPay
         result.error = text;
         result.filePath.clear();
         result.fileNumber = 0;
+        result.paid.clear();
         return result;
     };
     QString error;
@@ -101,10 +102,22 @@ SepaPaymentRunResult MaakSepaBetaalbestand(Connection &connection, const SepaPay
 
     if (progress)
         progress->Start(QStringLiteral("Aanmaken SEPA-bestand"), false, int(invoices->size()), false);
+    // An invoice that a production file already pays is not paid again,
+    // unless the file is made anew.
     QList<SepaPaymentItem> items;
+    QList<int> invoiceOfItem;
     items.reserve(invoices->size());
-    for (const PurchaseInvoice &invoice : std::as_const(*invoices)) {
+    for (int i = 0; i < invoices->size(); ++i) {
+        const PurchaseInvoice &invoice = invoices->at(i);
+        if (progress)
+            progress->Step();
+        if (invoice.diskNumber > 0 && !request.repeatEarlierFiles) {
+            result.leftOut.append({i, 0, invoice.name, invoice.reference,
+                                   QStringLiteral("staat al in betalingenbestand %1").arg(invoice.diskNumber)});
+            continue;
+        }
         SepaPaymentItem item;
+        item.id = i;
         item.name = invoice.name;
         item.iban = invoice.iban;
         item.bic = invoice.bic;
@@ -112,8 +125,7 @@ SepaPaymentRunResult MaakSepaBetaalbestand(Connection &connection, const SepaPay
         item.reference = invoice.reference;
         item.remittance = remittanceOf(invoice, request.description);
         items.append(item);
-        if (progress)
-            progress->Step();
+        invoiceOfItem.append(i);
     }
     if (progress)
         progress->Finish();
@@ -129,26 +141,29 @@ SepaPaymentRunResult MaakSepaBetaalbestand(Connection &connection, const SepaPay
     // Built first without a file: what is left out is known before any
     // invoice is stamped, and the file is written last.
     result.file = WritePain001(items, options);
-    result.leftOut = result.file.skipped;
-    for (SepaSkippedItem &skipped : result.leftOut) {
-        const PurchaseInvoice &invoice = invoices->at(skipped.index);
-        if (CompactIban(invoice.iban).isEmpty())
+    for (SepaSkippedItem skipped : std::as_const(result.file.skipped)) {
+        skipped.index = invoiceOfItem.at(skipped.index);
+        if (CompactIban(invoices->at(skipped.index).iban).isEmpty())
             skipped.reason = QStringLiteral("de crediteur heeft geen IBAN");
+        result.leftOut.append(skipped);
     }
+    std::sort(result.leftOut.begin(), result.leftOut.end(),
+              [](const SepaSkippedItem &a, const SepaSkippedItem &b) { return a.index < b.index; });
     if (!result.file.ok)
-        return failed(result.file.error);
+        return failed(items.isEmpty() ? QStringLiteral("Er is niets te betalen: elke gemerkte factuur staat al in een "
+                                                       "eerder betalingenbestand.")
+                                      : result.file.error);
+    for (const int index : std::as_const(result.file.included))
+        result.paid.append(invoices->at(invoiceOfItem.at(index)));
 
     if (request.production) {
-        QList<PurchaseInvoice> paid;
-        for (const int index : std::as_const(result.file.included))
-            paid.append(invoices->at(index));
         const int number = claimFileNumber(connection, &error);
         if (number == 0)
             return failed(QStringLiteral("Het nummer van het betalingenbestand kon niet worden bepaald; mogelijk maakt "
                                          "een ander werkstation op dit moment een bankbestand. Er is geen bestand "
                                          "gemaakt.\n%1")
                               .arg(error));
-        if (!StampPaymentFileNumber(connection, paid, number, &error))
+        if (!StampPaymentFileNumber(connection, result.paid, number, &error))
             return failed(QStringLiteral("Er is geen bestand gemaakt: %1").arg(error));
         result.fileNumber = number;
     }

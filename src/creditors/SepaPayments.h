@@ -20,6 +20,9 @@ struct SepaPaymentRequest
     QString folder;          // where the file for the bank goes
     bool production = false; // stamp the paid invoices with the file's number
     QString messageId;       // empty: made from the moment of creation
+    // Also the invoices that an earlier production file pays (the file is
+    // made anew, say after the bank refused it); otherwise they are left out.
+    bool repeatEarlierFiles = false;
 };
 
 struct SepaPaymentRunResult
@@ -33,6 +36,7 @@ struct SepaPaymentRunResult
     // paid. Their index is into invoices.
     QList<SepaSkippedItem> leftOut;
     QList<PurchaseInvoice> invoices; // the marked open invoices, with their creditor's data
+    QList<PurchaseInvoice> paid;     // those in the file, in file order
     int fileNumber = 0;              // the number the paid invoices were stamped with (production)
 };
 
@@ -42,10 +46,11 @@ struct SepaPaymentRunResult
 // transaction per invoice: the creditor's IBAN and BIC, the creditor's
 // invoice number as end-to-end identification and "Factuur <number>" and the
 // description as remittance text. An invoice of a creditor without a valid
-// IBAN is left out and listed, never paid to another account. A production
-// file takes the next payment file number (the counter the ClieOp03 files
-// use, so that a number names one file of either kind) and stamps the paid
-// invoices with it; all of this is one transaction, committed only when the
+// IBAN is left out and listed, never paid to another account; so is an
+// invoice that an earlier production file pays, unless the request repeats
+// earlier files. A production file takes the next payment file number (the
+// counter the ClieOp03 files use, so that a number names one file of either
+// kind) and stamps the paid invoices with it; all of this is one transaction, committed only when the
 // file is in place. When anything fails no file is left and nothing is
 // changed. The invoices stay open; they are paid by booking them. On success
 // the folder is kept in "Paden"/"BetSepa".

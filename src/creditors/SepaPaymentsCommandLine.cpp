@@ -17,7 +17,8 @@
 namespace {
 
 const QString usage = QStringLiteral("gebruik: quorix-cli sepa-payments --directory MAP --date DD-MM-JJJJ "
-                                     "[--description TEKST] [--all-open] [--production] [--database BESTAND]");
+                                     "[--description TEKST] [--all-open] [--production] [--repeat] "
+                                     "[--database BESTAND]");
 
 struct Options
 {
@@ -52,7 +53,11 @@ int parse(const QStringList &arguments, Options *options)
         QStringLiteral("Een productiebestand: de betaalde facturen krijgen het nummer van het bestand."));
     const QCommandLineOption database =
         valued("database", "Deze database in plaats van die uit het INI-bestand.", "bestand");
-    parser.addOptions({directory, date, description, allOpen, production, database});
+    const QCommandLineOption repeat(
+        QStringLiteral("repeat"),
+        QStringLiteral("Ook facturen die al in een eerder productiebestand staan (het bestand opnieuw maken); "
+                       "zonder deze optie worden ze niet nog eens betaald."));
+    parser.addOptions({directory, date, description, allOpen, production, repeat, database});
     if (!parser.parse(QStringList(QStringLiteral("quorix-cli sepa-payments")) + arguments)) {
         PrintCommandError(parser.errorText());
         PrintCommandError(usage);
@@ -78,6 +83,7 @@ int parse(const QStringList &arguments, Options *options)
         return fail(QStringLiteral("de omschrijving is langer dan 120 tekens"));
     request.folder = parser.value(directory);
     request.production = parser.isSet(production);
+    request.repeatEarlierFiles = parser.isSet(repeat);
     options->allOpen = parser.isSet(allOpen);
     options->database = parser.value(database);
     return 0;

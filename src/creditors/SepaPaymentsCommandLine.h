@@ -4,5 +4,5 @@
 #include <QStringList>
 
 // quorix-cli sepa-payments --directory DIR --date DD-MM-YYYY [--description TEXT]
-//   [--all-open] [--production] [--database FILE]
+//   [--all-open] [--production] [--repeat] [--database FILE]
 int RunSepaPaymentsCommand(const QStringList &arguments, const QString &iniPath);

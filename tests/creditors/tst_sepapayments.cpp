@@ -98,6 +98,7 @@ private slots:
     void aTestFileValidatesAndListsTheCreditorWithoutIban();
     void aProductionFileStampsThePaidInvoicesOnly();
     void aFailingWriteStampsNothing();
+    void anInvoiceInAnEarlierProductionFileIsNotPaidTwice();
     void nothingToPayIsRefusedWithTheList();
     void anUpgradedDatabaseGetsTheColumns();
 
@@ -335,6 +336,43 @@ void TestSepaPayments::aFailingWriteStampsNothing()
     QCOMPARE(again.file.count, 3);
     QCOMPARE(again.filePath, QDir(target.path()).absoluteFilePath("BET-STUK.xml"));
     QCOMPARE(count(connection(), "SELECT COUNT(*) FROM CREDNOTA WHERE DISKNR = 7"), 3);
+}
+
+void TestSepaPayments::anInvoiceInAnEarlierProductionFileIsNotPaidTwice()
+{
+    markThreeInvoices();
+    QVERIFY(CallProcedure(connection(), "SP_INSTELLINGEN_UPD", {"CLIEOP", "CLIEOPDISKNR", "7"}).ok);
+    SepaPaymentRunResult result = MaakSepaBetaalbestand(connection(), request(true));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.paid.size(), 2);
+    // The same marks again: nothing is paid twice.
+    result = MaakSepaBetaalbestand(connection(), request(true));
+    QVERIFY(!result.ok);
+    QVERIFY2(result.error.contains("niets te betalen"), qPrintable(result.error));
+    QStringList reasons;
+    for (const SepaSkippedItem &item : std::as_const(result.leftOut))
+        reasons << result.invoices.at(item.index).reference + ": " + item.reason;
+    QCOMPARE(reasons, QStringList({"C-77: de crediteur heeft geen IBAN", "F-10: staat al in betalingenbestand 7",
+                                   "HUUR-2026/01: staat al in betalingenbestand 7"}));
+    QCOMPARE(setting(connection(), "Clieop", "ClieopDiskNr"), QStringLiteral("8"));
+    // A new invoice is paid alone.
+    QString error;
+    QVERIFY(SetMarks(connection(), {enterInvoice(connection(), "Drukkerij Jansen", "F-11", "15.00")}, true, &error));
+    result = MaakSepaBetaalbestand(connection(), request(true));
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.paid.size(), 1);
+    QCOMPARE(result.paid.first().reference, QStringLiteral("F-11"));
+    QCOMPARE(result.file.total, Amount("15.00"));
+    QCOMPARE(count(connection(), "SELECT COUNT(*) FROM CREDNOTA WHERE DISKNR = 8"), 1);
+    // Made anew (the bank refused the files), every payable invoice is in it.
+    SepaPaymentRequest anew = request(true);
+    anew.repeatEarlierFiles = true;
+    result = MaakSepaBetaalbestand(connection(), anew);
+    QVERIFY2(result.ok, qPrintable(result.error));
+    QCOMPARE(result.file.count, 3);
+    QCOMPARE(result.file.total, Amount("378.50"));
+    QCOMPARE(count(connection(), "SELECT COUNT(*) FROM CREDNOTA WHERE DISKNR = 9"), 3);
+    QCOMPARE(result.leftOut.size(), 1);
 }
 
 void TestSepaPayments::nothingToPayIsRefusedWithTheList()

@@ -186,8 +186,24 @@ void TestSepaPaymentsCli::allOpenInAProductionFileStampsWhatItPays()
     QCOMPARE(value("SELECT COUNT(DISTINCT DISKNR) FROM CREDNOTA WHERE FACTUURID IN ('IF1', 'IF2')").toInt(), 1);
     QVERIFY(value("SELECT MIN(DISKNR) FROM CREDNOTA").toInt() > 0);
     QVERIFY(value("SELECT DISKNR FROM CREDNOTA WHERE FACTUURID = 'IF3'").isNull());
-    QVERIFY(result.output.contains(
-        QStringLiteral("Productiebestand nummer %1").arg(value("SELECT MIN(DISKNR) FROM CREDNOTA").toInt())));
+    const int number = value("SELECT MIN(DISKNR) FROM CREDNOTA").toInt();
+    QVERIFY(result.output.contains(QStringLiteral("Productiebestand nummer %1").arg(number)));
+
+    // Once more: what the file pays is not paid twice, unless it is made anew.
+    const int before = files();
+    CliRun again = cli(paymentArguments() << "--production");
+    QCOMPARE(again.exitCode, 1);
+    QVERIFY2(again.output.contains(QStringLiteral("Drukkerij Jansen, factuur F-10, 121,00: staat al in "
+                                                  "betalingenbestand %1")
+                                       .arg(number)),
+             qPrintable(again.output));
+    QCOMPARE(files(), before);
+    again = cli(paymentArguments() << "--production"
+                                   << "--repeat");
+    QVERIFY2(again.exitCode == 0, qPrintable(again.errors + again.output));
+    QVERIFY2(again.output.contains("Aantal betalingen: 2"), qPrintable(again.output));
+    QCOMPARE(files(), before + 1);
+    QCOMPARE(value("SELECT COUNT(*) FROM CREDNOTA WHERE DISKNR > " + QString::number(number)).toInt(), 2);
 }
 
 QTEST_MAIN(TestSepaPaymentsCli)

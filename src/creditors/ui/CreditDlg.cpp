@@ -78,11 +78,13 @@ TCreditDlg::TCreditDlg(QWidget *parent)
     edtIban = new QLineEdit(recordPage);
     edtIban->setObjectName(QStringLiteral("edtIban"));
     edtIban->setMaxLength(42);
-    edtIban->setPlaceholderText(QStringLiteral("NL91 ABNA 0417 1643 00"));
+    edtIban->setToolTip(QStringLiteral("Het IBAN van de crediteur, bijvoorbeeld NL91 ABNA 0417 1643 00. Zonder IBAN "
+                                       "staat de crediteur niet in het SEPA-betalingenbestand."));
     edtBic = MakeUpperCaseEdit(QStringLiteral("edtBic"), 11, EchoText::Shown, recordPage);
     lblIbanNotice = new QLabel(recordPage);
     lblIbanNotice->setObjectName(QStringLiteral("lblIbanNotice"));
     lblIbanNotice->setWordWrap(true);
+    lblIbanNotice->hide();
     connect(edtBgnummer, &QLineEdit::editingFinished, this, &TCreditDlg::offerGiroIban);
     connect(edtIban, &QLineEdit::editingFinished, this, &TCreditDlg::checkIbanText);
     auto *form = new QFormLayout;
@@ -91,7 +93,7 @@ TCreditDlg::TCreditDlg(QWidget *parent)
     form->addRow(QStringLiteral("Bank/gironr"), edtBgnummer);
     form->addRow(QStringLiteral("IBAN"), edtIban);
     form->addRow(QStringLiteral("BIC"), edtBic);
-    form->addRow(QString(), lblIbanNotice);
+    form->addRow(lblIbanNotice);
     form->addRow(QStringLiteral("Telefoon"), edtTelefoon);
     form->addRow(QStringLiteral("Fax"), edtFax);
     btnOpslaan = MakeRecordButton(QStringLiteral("btnOpslaan"), QStringLiteral("&Opslaan"), recordPage);
@@ -249,7 +251,7 @@ void TCreditDlg::showRecord()
     edtFax->setText(creditor.fax);
     edtIban->setText(FormatIban(creditor.iban));
     edtBic->setText(creditor.bic);
-    lblIbanNotice->clear();
+    showNotice(QString());
 }
 
 void TCreditDlg::setState(State state)
@@ -294,6 +296,12 @@ void TCreditDlg::find(const QString &text)
         }
 }
 
+void TCreditDlg::showNotice(const QString &text)
+{
+    lblIbanNotice->setText(text);
+    lblIbanNotice->setVisible(!text.isEmpty());
+}
+
 // A giro number has an IBAN by rule: offered in an empty IBAN field, for the
 // user to keep or change before saving.
 void TCreditDlg::offerGiroIban()
@@ -305,8 +313,8 @@ void TCreditDlg::offerGiroIban()
         return;
     edtIban->setText(FormatIban(suggested.iban));
     edtBic->setText(suggested.bic);
-    lblIbanNotice->setText(QStringLiteral("Het IBAN en de BIC zijn afgeleid van het gironummer. Controleer ze en pas "
-                                          "ze zo nodig aan voordat u opslaat."));
+    showNotice(QStringLiteral("Het IBAN en de BIC zijn afgeleid van het gironummer. Controleer ze en pas ze zo nodig "
+                              "aan voordat u opslaat."));
 }
 
 // A valid IBAN is shown grouped by four; a wrong one is explained at once.
@@ -318,9 +326,9 @@ void TCreditDlg::checkIbanText()
     if (check.ok) {
         edtIban->setText(FormatIban(check.value));
         if (!lblIbanNotice->text().startsWith(QStringLiteral("Het IBAN en de BIC zijn afgeleid")))
-            lblIbanNotice->clear();
+            showNotice(QString());
     } else {
-        lblIbanNotice->setText(check.error);
+        showNotice(check.error);
     }
 }
 

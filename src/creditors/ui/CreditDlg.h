@@ -70,6 +70,7 @@ private:
     void find(const QString &text);
     void offerGiroIban();
     void checkIbanText();
+    void showNotice(const QString &text);
 
     QList<Creditor> list;
     QList<PurchaseInvoice> history;

@@ -185,6 +185,10 @@ TOpenFactDlg::TOpenFactDlg(QWidget *parent)
     sepaForm->addRow(QStringLiteral("Omschrijving"), edtSepaOmschrijving);
     sepaForm->addRow(QStringLiteral("Gewenste uitvoeringsdatum"), edtUitvoeringsdatum);
     sepaForm->addRow(QStringLiteral("Betalen van IBAN"), lblSepaRekening);
+    chkSepaOpnieuw = new QCheckBox(
+        QStringLiteral("Ook facturen die al in een eerder productiebestand staan (bestand opnieuw maken)"), sepaPage);
+    chkSepaOpnieuw->setObjectName(QStringLiteral("chkSepaOpnieuw"));
+    sepaForm->addRow(chkSepaOpnieuw);
 
     tabs = new QTabWidget(this);
     tabs->addTab(bookingPage, QStringLiteral("Betalingen boeken "));
@@ -459,6 +463,7 @@ void TOpenFactDlg::maakSepaBetaalbestand()
     request.executionDate = edtUitvoeringsdatum->date();
     request.folder = folder;
     request.production = production;
+    request.repeatEarlierFiles = chkSepaOpnieuw->isChecked();
     TProgressDlg progress(this);
     const SepaPaymentRunResult result = MaakSepaBetaalbestand(db(), request, &progress);
     QStringList leftOut;
@@ -475,11 +480,8 @@ void TOpenFactDlg::maakSepaBetaalbestand()
         return;
     }
     if (chkVerwerkingslijst->isChecked()) {
-        QList<PurchaseInvoice> paid;
-        for (const int index : result.file.included)
-            paid.append(result.invoices.at(index));
         if (printer())
-            printer()(this, 1, paid,
+            printer()(this, 1, result.paid,
                       {QStringLiteral("Omschrijving: ") + request.description +
                            QStringLiteral("|Gewenste uitvoeringsdatum: ") + DateToText(request.executionDate),
                        QStringLiteral("Betalingen zullen worden afgeschreven van IBAN ") + lblSepaRekening->text()});

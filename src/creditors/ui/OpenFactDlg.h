@@ -64,6 +64,7 @@ public:
     QLineEdit *edtSepaOmschrijving = nullptr;
     QDateEdit *edtUitvoeringsdatum = nullptr;
     QLabel *lblSepaRekening = nullptr;
+    QCheckBox *chkSepaOpnieuw = nullptr;
     QCheckBox *chkVerwerkingslijst = nullptr;
     QPushButton *btnMerken = nullptr;
     QPushButton *btnAllesMerken = nullptr;
