@@ -5,6 +5,7 @@
 #include "bookkeeping/ClubBookkeeping.h"
 #include "bookkeeping/TrialBalance.h"
 #include "conversion/ConversionCommandLine.h"
+#include "creditors/SepaPaymentsCommandLine.h"
 #include "exchange/ExchangeCommandLine.h"
 #include "export/ExportCommandLine.h"
 #include "federation/FederationCommandLine.h"
@@ -335,6 +336,8 @@ const QList<CliCommand> &commands()
         {"sepa-collection",
          "SEPA-incassobestand (pain.008) van de openstaande nota's (--production boekt de incasso's)",
          [](const QStringList &arguments) { return RunSepaCollectionCommand(arguments, iniPathOption); }},
+        {"sepa-payments", "SEPA-betalingenbestand (pain.001) van de gemerkte openstaande inkoopfacturen",
+         [](const QStringList &arguments) { return RunSepaPaymentsCommand(arguments, iniPathOption); }},
         {"mark", "merk de leden van een selectie (--selection S [--clear])",
          [](const QStringList &arguments) { return RunMarkCommand(arguments, iniPathOption); }},
         {"count", "tel de leden van een selectie (--selection S)",

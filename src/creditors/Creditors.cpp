@@ -1,5 +1,6 @@
 #include "Creditors.h"
 
+#include "sepa/Iban.h"
 #include "shared/AccountRules.h"
 #include "shared/CollectingPrompter.h"
 #include "shared/Messages.h"
@@ -12,8 +13,8 @@ std::optional<QList<Creditor>> ReadCreditors(Connection &connection, QString *er
     Transaction transaction(connection);
     QSqlQuery query = connection.query();
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT RECORDID, NAAM, PLAATS, BGNUMMER, TELEFOON, FAX, PB_STATUS FROM V_CREDITR "
-                                   "ORDER BY UPPER(NAAM), RECORDID"))) {
+    if (!query.exec(QStringLiteral("SELECT RECORDID, NAAM, PLAATS, BGNUMMER, TELEFOON, FAX, PB_STATUS, IBAN, BIC "
+                                   "FROM V_CREDITR ORDER BY UPPER(NAAM), RECORDID"))) {
         *error = DatabaseErrorText(query.lastError());
         return std::nullopt;
     }
@@ -22,7 +23,8 @@ std::optional<QList<Creditor>> ReadCreditors(Connection &connection, QString *er
         creditors.append({query.value(0).toInt(), query.value(1).toString().trimmed(),
                           query.value(2).toString().trimmed(), query.value(3).toString().trimmed(),
                           query.value(4).toString().trimmed(), query.value(5).toString().trimmed(),
-                          query.value(6).toString().trimmed()});
+                          query.value(6).toString().trimmed(), query.value(7).toString().trimmed(),
+                          query.value(8).toString().trimmed()});
     transaction.commit();
     return creditors;
 }
@@ -34,12 +36,33 @@ QString PrepareCreditor(Creditor &creditor)
     creditor.account = NormaliseAccountNumber(creditor.account.trimmed());
     creditor.phone = creditor.phone.trimmed().left(11);
     creditor.fax = creditor.fax.trimmed().left(11);
-    if (creditor.name.isEmpty() || creditor.place.isEmpty() || creditor.account.trimmed().isEmpty())
+    const SepaCheck iban = CheckIban(creditor.iban);
+    const SepaCheck bic = CheckBic(creditor.bic);
+    if (iban.ok)
+        creditor.iban = iban.value;
+    if (bic.ok)
+        creditor.bic = bic.value;
+    if (creditor.name.isEmpty() || creditor.place.isEmpty() ||
+        (creditor.account.trimmed().isEmpty() && CompactIban(creditor.iban).isEmpty()))
         return StoredMessageText(QStringLiteral("CredVerpl"));
-    CollectingPrompter reasons;
-    if (!CheckAccountNumber(creditor.account))
-        return reasons.take();
+    if (!creditor.account.trimmed().isEmpty()) {
+        CollectingPrompter reasons;
+        if (!CheckAccountNumber(creditor.account))
+            return reasons.take();
+    }
+    if (!iban.ok)
+        return iban.error;
+    if (!bic.ok)
+        return bic.error;
     return QString();
+}
+
+SuggestedSepaAccount SuggestIbanForAccount(const QString &accountNumber)
+{
+    const QString iban = GiroNumberToIban(accountNumber.trimmed());
+    if (iban.isEmpty())
+        return {};
+    return {iban, GiroBankBic()};
 }
 
 bool SaveCreditor(Connection &connection, Creditor &creditor, QString *error)
@@ -65,6 +88,8 @@ bool SaveCreditor(Connection &connection, Creditor &creditor, QString *error)
     } else {
         result = CallProcedure(connection, QStringLiteral("SP_CREDITR_UPD"), QVariantList{saved.recordId} + values);
     }
+    if (result.ok && saved.recordId != 0)
+        result = CallProcedure(connection, QStringLiteral("SP_CREDITR_SEPA"), {saved.recordId, saved.iban, saved.bic});
     if (!result.ok) {
         *error = result.errorText();
         return false;

@@ -36,7 +36,7 @@ std::optional<PurchaseInvoice> readOne(Connection &connection, const QString &id
     Transaction transaction(connection);
     QSqlQuery query = connection.query();
     query.prepare(QStringLiteral("SELECT FACTUURID, RECORDID, KENMERK, NAAM, PLAATS, BGNUMMER, PB_STATUS, OMSCHR, "
-                                 "BEDRAG, DATUM, BETAALD, BETAALDAT, GEMERKT, DISKNR FROM V_CREDNOTA "
+                                 "BEDRAG, DATUM, BETAALD, BETAALDAT, GEMERKT, DISKNR, IBAN, BIC FROM V_CREDNOTA "
                                  "WHERE FACTUURID = ?"));
     query.addBindValue(id);
     if (!query.exec()) {
@@ -62,6 +62,8 @@ std::optional<PurchaseInvoice> readOne(Connection &connection, const QString &id
     invoice.paidDate = query.value(11).toDate();
     invoice.marked = query.value(12).toInt() != 0;
     invoice.diskNumber = query.value(13).toInt();
+    invoice.iban = query.value(14).toString().trimmed();
+    invoice.bic = query.value(15).toString().trimmed();
     transaction.commit();
     return invoice;
 }
@@ -351,6 +353,38 @@ PaymentFileCheck CheckPaymentFile(Connection &connection)
     return check;
 }
 
+std::optional<QList<PurchaseInvoice>> PrepareMarkedInvoices(Connection &connection, QString *error)
+{
+    const PaymentFileCheck check = CheckPaymentFile(connection);
+    if (!check.error.isEmpty()) {
+        *error = check.error;
+        return std::nullopt;
+    }
+    PurchaseInvoiceQuery query;
+    query.openOnly = true;
+    query.markedOnly = true;
+    const std::optional<QList<PurchaseInvoice>> invoices = ReadPurchaseInvoices(connection, query, error);
+    if (!invoices)
+        return std::nullopt;
+    QSet<int> creditors;
+    for (const PurchaseInvoice &invoice : std::as_const(*invoices))
+        if (invoice.creditorId != 0 && !creditors.contains(invoice.creditorId)) {
+            creditors.insert(invoice.creditorId);
+            if (!call(connection, QStringLiteral("SP_CREDITEUR_DATA_TO_CREDNOTA"), {invoice.creditorId}, error))
+                return std::nullopt;
+        }
+    return ReadPurchaseInvoices(connection, query, error);
+}
+
+bool StampPaymentFileNumber(Connection &connection, const QList<PurchaseInvoice> &invoices, int fileNumber,
+                            QString *error)
+{
+    for (const PurchaseInvoice &invoice : invoices)
+        if (!call(connection, QStringLiteral("SP_SET_CREDNOTA_DISKNR"), {invoice.id, fileNumber}, error))
+            return false;
+    return true;
+}
+
 PaymentFileResult MaakBetaalbestand(Connection &connection, const PaymentFileRequest &request, Progress *progress)
 {
     PaymentFileResult result;
@@ -366,25 +400,7 @@ PaymentFileResult MaakBetaalbestand(Connection &connection, const PaymentFileReq
         }
     }
     Transaction transaction(connection);
-    const PaymentFileCheck check = CheckPaymentFile(connection);
-    if (!check.error.isEmpty()) {
-        result.error = check.error;
-        return result;
-    }
-    PurchaseInvoiceQuery query;
-    query.openOnly = true;
-    query.markedOnly = true;
-    std::optional<QList<PurchaseInvoice>> invoices = ReadPurchaseInvoices(connection, query, &result.error);
-    if (!invoices)
-        return result;
-    QSet<int> creditors;
-    for (const PurchaseInvoice &invoice : std::as_const(*invoices))
-        if (invoice.creditorId != 0 && !creditors.contains(invoice.creditorId)) {
-            creditors.insert(invoice.creditorId);
-            if (!call(connection, QStringLiteral("SP_CREDITEUR_DATA_TO_CREDNOTA"), {invoice.creditorId}, &result.error))
-                return result;
-        }
-    invoices = ReadPurchaseInvoices(connection, query, &result.error);
+    const std::optional<QList<PurchaseInvoice>> invoices = PrepareMarkedInvoices(connection, &result.error);
     if (!invoices)
         return result;
 
@@ -422,11 +438,11 @@ PaymentFileResult MaakBetaalbestand(Connection &connection, const PaymentFileReq
     };
     if (request.production) {
         result.diskNumber = diskNumberOf(written.filePaths);
+        QString error;
+        if (!StampPaymentFileNumber(connection, *invoices, result.diskNumber, &error))
+            return abandon(error);
         QSet<int> moved;
         for (const PurchaseInvoice &invoice : std::as_const(*invoices)) {
-            QString error;
-            if (!call(connection, QStringLiteral("SP_SET_CREDNOTA_DISKNR"), {invoice.id, result.diskNumber}, &error))
-                return abandon(error);
             if (invoice.account.startsWith(u'P', Qt::CaseInsensitive) && invoice.creditorId != 0 &&
                 !moved.contains(invoice.creditorId)) {
                 moved.insert(invoice.creditorId);

@@ -27,6 +27,8 @@ struct PurchaseInvoice
     QDate paidDate;
     bool marked = false;
     int diskNumber = 0; // DISKNR; 0 when no production file paid it
+    QString iban;       // IBAN and BIC the invoice is (to be) paid to
+    QString bic;
 };
 
 // Which purchase invoices to read.
@@ -129,6 +131,17 @@ struct PaymentFileCheck
     Money total;
 };
 PaymentFileCheck CheckPaymentFile(Connection &connection);
+
+// What every payment file starts with, inside the caller's transaction: the
+// check above, then each creditor's current data (name, place, accounts)
+// copied into its marked open invoices, which are returned. Nothing, with the
+// reason, when the check or a statement fails.
+std::optional<QList<PurchaseInvoice>> PrepareMarkedInvoices(Connection &connection, QString *error);
+
+// Stamps the invoices with the number of the production file that pays them,
+// inside the caller's transaction.
+bool StampPaymentFileNumber(Connection &connection, const QList<PurchaseInvoice> &invoices, int fileNumber,
+                            QString *error);
 
 // Copies each creditor's current data into its marked invoices, writes the
 // file through the ClieOp03 writer and, for a production file, stamps the

@@ -126,7 +126,7 @@ void TestCreditorWindows::openInvoicesWindowMarksAndBooks()
 {
     BookkeepingDatabase db;
     ScriptedPrompter prompter;
-    Creditor creditor{0, "Drukkerij Jansen", "Zeist", "1234567", {}, {}, {}};
+    Creditor creditor{0, "Drukkerij Jansen", "Zeist", "1234567", {}, {}, {}, {}, {}};
     QString error;
     QVERIFY(SaveCreditor(db.connection(), creditor, &error));
     enterInvoice(db.connection(), "Drukkerij Jansen", "F-1", "50.00");
@@ -160,7 +160,7 @@ void TestCreditorWindows::openInvoicesWindowWritesPaymentFile()
     ScriptedPrompter prompter;
     QVERIFY(CallProcedure(db.connection(), "SP_INSTELLINGEN_UPD", {"LICENTIE", "REKNRLIC", "0123456789"}).ok);
     QVERIFY(CallProcedure(db.connection(), "SP_INSTELLINGEN_UPD", {"DIVERSEN", "TESTPRODUCTIEBET", "1"}).ok);
-    Creditor creditor{0, "Drukkerij Jansen", "Zeist", "1234567", {}, {}, {}};
+    Creditor creditor{0, "Drukkerij Jansen", "Zeist", "1234567", {}, {}, {}, {}, {}};
     QString error;
     QVERIFY(SaveCreditor(db.connection(), creditor, &error));
     enterInvoice(db.connection(), "Drukkerij Jansen", "F-1", "50.00");

@@ -3,6 +3,7 @@
 #include "BetalingDlg.h"
 #include "core/ui/FormPlace.h"
 
+#include "sepa/Iban.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 #include "shared/ui/WidgetKit.h"
@@ -74,10 +75,25 @@ TCreditDlg::TCreditDlg(QWidget *parent)
     edtFax = new QLineEdit(recordPage);
     edtFax->setObjectName(QStringLiteral("edtFax"));
     edtFax->setMaxLength(11);
+    edtIban = new QLineEdit(recordPage);
+    edtIban->setObjectName(QStringLiteral("edtIban"));
+    edtIban->setMaxLength(42);
+    edtIban->setToolTip(QStringLiteral("Het IBAN van de crediteur, bijvoorbeeld NL91 ABNA 0417 1643 00. Zonder IBAN "
+                                       "staat de crediteur niet in het SEPA-betalingenbestand."));
+    edtBic = MakeUpperCaseEdit(QStringLiteral("edtBic"), 11, EchoText::Shown, recordPage);
+    lblIbanNotice = new QLabel(recordPage);
+    lblIbanNotice->setObjectName(QStringLiteral("lblIbanNotice"));
+    lblIbanNotice->setWordWrap(true);
+    lblIbanNotice->hide();
+    connect(edtBgnummer, &QLineEdit::editingFinished, this, &TCreditDlg::offerGiroIban);
+    connect(edtIban, &QLineEdit::editingFinished, this, &TCreditDlg::checkIbanText);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Naam"), edtNaam);
     form->addRow(QStringLiteral("Plaats"), edtPlaats);
     form->addRow(QStringLiteral("Bank/gironr"), edtBgnummer);
+    form->addRow(QStringLiteral("IBAN"), edtIban);
+    form->addRow(QStringLiteral("BIC"), edtBic);
+    form->addRow(lblIbanNotice);
     form->addRow(QStringLiteral("Telefoon"), edtTelefoon);
     form->addRow(QStringLiteral("Fax"), edtFax);
     btnOpslaan = MakeRecordButton(QStringLiteral("btnOpslaan"), QStringLiteral("&Opslaan"), recordPage);
@@ -97,7 +113,8 @@ TCreditDlg::TCreditDlg(QWidget *parent)
 
     grdCrediteuren = makeGrid(QStringLiteral("grdCrediteuren"),
                               {QStringLiteral("Naam"), QStringLiteral("Plaats"), QStringLiteral("Bank-/Gironummer"),
-                               QStringLiteral("Telefoonnummer"), QStringLiteral("Faxnummer"), QStringLiteral("Status")},
+                               QStringLiteral("Telefoonnummer"), QStringLiteral("Faxnummer"), QStringLiteral("Status"),
+                               QStringLiteral("IBAN")},
                               this);
     grdFacturen = makeGrid(QStringLiteral("grdFacturen"),
                            {QStringLiteral("Factuur"), QStringLiteral("Omschrijving"), QStringLiteral("Bedrag"),
@@ -175,8 +192,8 @@ void TCreditDlg::reload(int recordId)
         const Creditor &creditor = list.at(i);
         if (creditor.recordId == recordId)
             found = i;
-        const QStringList values{creditor.name,  creditor.place, creditor.account,
-                                 creditor.phone, creditor.fax,   creditor.status};
+        const QStringList values{creditor.name, creditor.place,  creditor.account,         creditor.phone,
+                                 creditor.fax,  creditor.status, FormatIban(creditor.iban)};
         for (int column = 0; column < values.size(); ++column)
             grdCrediteuren->setItem(i, column, new QTableWidgetItem(values.at(column)));
     }
@@ -232,13 +249,16 @@ void TCreditDlg::showRecord()
     edtBgnummer->setText(creditor.account);
     edtTelefoon->setText(creditor.phone);
     edtFax->setText(creditor.fax);
+    edtIban->setText(FormatIban(creditor.iban));
+    edtBic->setText(creditor.bic);
+    showNotice(QString());
 }
 
 void TCreditDlg::setState(State state)
 {
     current = state;
     const bool editing = state != State::Browsing;
-    for (QLineEdit *edit : {edtNaam, edtPlaats, edtBgnummer, edtTelefoon, edtFax})
+    for (QLineEdit *edit : {edtNaam, edtPlaats, edtBgnummer, edtTelefoon, edtFax, edtIban, edtBic})
         edit->setReadOnly(!editing);
     btnOpslaan->setVisible(editing);
     btnAnnuleren->setVisible(editing);
@@ -276,6 +296,42 @@ void TCreditDlg::find(const QString &text)
         }
 }
 
+void TCreditDlg::showNotice(const QString &text)
+{
+    lblIbanNotice->setText(text);
+    lblIbanNotice->setVisible(!text.isEmpty());
+}
+
+// A giro number has an IBAN by rule: offered in an empty IBAN field, for the
+// user to keep or change before saving.
+void TCreditDlg::offerGiroIban()
+{
+    if (current == State::Browsing || !CompactIban(edtIban->text()).isEmpty())
+        return;
+    const SuggestedSepaAccount suggested = SuggestIbanForAccount(edtBgnummer->text());
+    if (suggested.iban.isEmpty())
+        return;
+    edtIban->setText(FormatIban(suggested.iban));
+    edtBic->setText(suggested.bic);
+    showNotice(QStringLiteral("Het IBAN en de BIC zijn afgeleid van het gironummer. Controleer ze en pas ze zo nodig "
+                              "aan voordat u opslaat."));
+}
+
+// A valid IBAN is shown grouped by four; a wrong one is explained at once.
+void TCreditDlg::checkIbanText()
+{
+    if (current == State::Browsing)
+        return;
+    const SepaCheck check = CheckIban(edtIban->text());
+    if (check.ok) {
+        edtIban->setText(FormatIban(check.value));
+        if (!lblIbanNotice->text().startsWith(QStringLiteral("Het IBAN en de BIC zijn afgeleid")))
+            showNotice(QString());
+    } else {
+        showNotice(check.error);
+    }
+}
+
 void TCreditDlg::Toevoegen()
 {
     index = -1;
@@ -302,6 +358,8 @@ bool TCreditDlg::Opslaan()
     creditor.account = edtBgnummer->text();
     creditor.phone = edtTelefoon->text();
     creditor.fax = edtFax->text();
+    creditor.iban = edtIban->text();
+    creditor.bic = edtBic->text();
     QString error;
     if (!SaveCreditor(db(), creditor, &error)) {
         ShowError(error);

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -41,6 +42,9 @@ public:
     QLineEdit *edtBgnummer = nullptr;
     QLineEdit *edtTelefoon = nullptr;
     QLineEdit *edtFax = nullptr;
+    QLineEdit *edtIban = nullptr;
+    QLineEdit *edtBic = nullptr;
+    QLabel *lblIbanNotice = nullptr;
     QLineEdit *edtZoeken = nullptr;
     QTableWidget *grdCrediteuren = nullptr;
     QTableWidget *grdFacturen = nullptr;
@@ -64,6 +68,9 @@ private:
     void setState(State state);
     void updateButtons();
     void find(const QString &text);
+    void offerGiroIban();
+    void checkIbanText();
+    void showNotice(const QString &text);
 
     QList<Creditor> list;
     QList<PurchaseInvoice> history;

@@ -4,6 +4,9 @@
 #include "core/QrxSysteemVar.h"
 #include "core/ui/FormPlace.h"
 #include "core/ui/ProgressDlg.h"
+#include "creditors/SepaPayments.h"
+#include "sepa/Iban.h"
+#include "sepa/SepaSettings.h"
 #include "shared/AccountRules.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
@@ -13,6 +16,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -165,9 +169,31 @@ TOpenFactDlg::TOpenFactDlg(QWidget *parent)
     fileForm->addRow(QStringLiteral("Betalen van bankreknr"), edtBankreknr);
     fileForm->addRow(chkDuplicaat);
 
+    auto *sepaPage = new QWidget(this);
+    edtSepaOmschrijving = new QLineEdit(sepaPage);
+    edtSepaOmschrijving->setObjectName(QStringLiteral("edtSepaOmschrijving"));
+    edtSepaOmschrijving->setMaxLength(120);
+    edtSepaOmschrijving->setToolTip(QStringLiteral("Komt na het factuurnummer op het afschrift van de crediteur."));
+    edtUitvoeringsdatum = dateEdit(QStringLiteral("edtUitvoeringsdatum"), Today().addDays(1), sepaPage);
+    const QString paymentsIban = ReadSepaClubSettings().paymentsIban;
+    lblSepaRekening =
+        new QLabel(paymentsIban.isEmpty() ? QStringLiteral("(nog niet ingesteld bij Diverse instellingen)")
+                                          : FormatIban(paymentsIban),
+                   sepaPage);
+    lblSepaRekening->setObjectName(QStringLiteral("lblSepaRekening"));
+    auto *sepaForm = new QFormLayout(sepaPage);
+    sepaForm->addRow(QStringLiteral("Omschrijving"), edtSepaOmschrijving);
+    sepaForm->addRow(QStringLiteral("Gewenste uitvoeringsdatum"), edtUitvoeringsdatum);
+    sepaForm->addRow(QStringLiteral("Betalen van IBAN"), lblSepaRekening);
+    chkSepaOpnieuw = new QCheckBox(
+        QStringLiteral("Ook facturen die al in een eerder productiebestand staan (bestand opnieuw maken)"), sepaPage);
+    chkSepaOpnieuw->setObjectName(QStringLiteral("chkSepaOpnieuw"));
+    sepaForm->addRow(chkSepaOpnieuw);
+
     tabs = new QTabWidget(this);
     tabs->addTab(bookingPage, QStringLiteral("Betalingen boeken "));
     tabs->addTab(filePage, QStringLiteral("Clieop-betalingenbestand aanmaken"));
+    tabs->addTab(sepaPage, QStringLiteral("SEPA-betalingenbestand aanmaken"));
     chkVerwerkingslijst = new QCheckBox(QStringLiteral("Verwerkingslijst afdrukken"), this);
     chkVerwerkingslijst->setObjectName(QStringLiteral("chkVerwerkingslijst"));
 
@@ -184,7 +210,7 @@ TOpenFactDlg::TOpenFactDlg(QWidget *parent)
     connect(btnAfdrukken, &QPushButton::clicked, this, &TOpenFactDlg::Afdrukken);
     connect(btnVerwerken, &QPushButton::clicked, this, &TOpenFactDlg::Verwerken);
     connect(btnSluiten, &QPushButton::clicked, this, &QDialog::reject);
-    for (QObject *input : std::initializer_list<QObject *>{edtOmschrijving, edtBankreknr})
+    for (QObject *input : std::initializer_list<QObject *>{edtOmschrijving, edtBankreknr, edtSepaOmschrijving})
         connect(qobject_cast<QLineEdit *>(input), &QLineEdit::textChanged, this, &TOpenFactDlg::updateVerwerken);
     connect(cmbReknr, &QComboBox::currentIndexChanged, this, &TOpenFactDlg::updateVerwerken);
     connect(tabs, &QTabWidget::currentChanged, this, &TOpenFactDlg::updateVerwerken);
@@ -273,6 +299,8 @@ void TOpenFactDlg::updateVerwerken()
     bool ready = MarkedTotals(shown).count > 0;
     if (tabs->currentIndex() == BookingPage)
         ready = ready && !cmbReknr->account().isEmpty() && edtDatum->date().isValid();
+    else if (tabs->currentIndex() == SepaPage)
+        ready = ready && !edtSepaOmschrijving->text().trimmed().isEmpty() && edtUitvoeringsdatum->date().isValid();
     else
         ready = ready && !edtOmschrijving->text().trimmed().isEmpty() && edtVerwerkingsdatum->date().isValid() &&
                 !edtBankreknr->text().trimmed().isEmpty();
@@ -331,6 +359,8 @@ void TOpenFactDlg::Verwerken()
 {
     if (tabs->currentIndex() == BookingPage)
         boekBetalingen();
+    else if (tabs->currentIndex() == SepaPage)
+        maakSepaBetaalbestand();
     else
         maakBetaalbestand();
     refresh();
@@ -409,4 +439,60 @@ void TOpenFactDlg::maakBetaalbestand()
                         .arg(test, result.files.join(QStringLiteral(", ")))
                         .arg(result.transactions)
                         .arg(result.total.toDisplayString()));
+}
+
+void TOpenFactDlg::maakSepaBetaalbestand()
+{
+    const PaymentFileCheck check = CheckPaymentFile(db());
+    if (!check.error.isEmpty()) {
+        ShowError(check.error);
+        return;
+    }
+    const bool production =
+        SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieBet"), 0) != 0;
+    const QString test = production ? QString() : QStringLiteral("TEST-");
+    QString folder = SepaPaymentFileFolder();
+    if (!folderQuestion()(this, QStringLiteral("Plaats van het ") + test + QStringLiteral("SEPA-bestand"),
+                          QStringLiteral("Aantal betalingen: %1\rTotaal bedrag: %2\r%3Bestand zal worden geplaatst in")
+                              .arg(check.count)
+                              .arg(check.total.toDisplayString(), test),
+                          folder))
+        return;
+    SepaPaymentRequest request;
+    request.description = edtSepaOmschrijving->text().trimmed();
+    request.executionDate = edtUitvoeringsdatum->date();
+    request.folder = folder;
+    request.production = production;
+    request.repeatEarlierFiles = chkSepaOpnieuw->isChecked();
+    TProgressDlg progress(this);
+    const SepaPaymentRunResult result = MaakSepaBetaalbestand(db(), request, &progress);
+    QStringList leftOut;
+    for (const SepaSkippedItem &item : result.leftOut) {
+        const PurchaseInvoice &invoice = result.invoices.at(item.index);
+        leftOut << QStringLiteral("%1, factuur %2 (%3): %4")
+                       .arg(invoice.name, invoice.reference, invoice.amount.toDisplayString(), item.reason);
+    }
+    const QString leftOutText =
+        leftOut.isEmpty() ? QString()
+                          : QStringLiteral("\n\nNiet opgenomen (%1):\n").arg(leftOut.size()) + leftOut.join(u'\n');
+    if (!result.ok) {
+        ShowError(QStringLiteral("Er is geen SEPA-betalingenbestand gemaakt.\n") + result.error + leftOutText);
+        return;
+    }
+    if (chkVerwerkingslijst->isChecked()) {
+        if (printer())
+            printer()(this, 1, result.paid,
+                      {QStringLiteral("Omschrijving: ") + request.description +
+                           QStringLiteral("|Gewenste uitvoeringsdatum: ") + DateToText(request.executionDate),
+                       QStringLiteral("Betalingen zullen worden afgeschreven van IBAN ") + lblSepaRekening->text()});
+    }
+    ShowInformation(
+        QStringLiteral("SEPA-betalingenbestand"),
+        QStringLiteral("%1bestand %2 gemaakt: %3 betaling(en), totaal %4%5%6")
+            .arg(test, QDir::toNativeSeparators(result.filePath))
+            .arg(result.file.count)
+            .arg(result.file.total.toDisplayString(),
+                 production ? QStringLiteral("\nDe betaalde facturen hebben bestandsnummer %1.").arg(result.fileNumber)
+                            : QString(),
+                 leftOutText));
 }

@@ -17,13 +17,13 @@ class QTabWidget;
 class QTableWidget;
 
 // "Openstaande facturen": mark open purchase invoices and pay them by
-// booking or through a payment file.
+// booking, through a ClieOp03 payment file or through a SEPA credit transfer.
 class TOpenFactDlg : public QDialog
 {
     Q_OBJECT
 
 public:
-    enum Page { BookingPage = 0, FilePage = 1 };
+    enum Page { BookingPage = 0, FilePage = 1, SepaPage = 2 };
 
     explicit TOpenFactDlg(QWidget *parent = nullptr);
 
@@ -61,6 +61,10 @@ public:
     QDateEdit *edtVerwerkingsdatum = nullptr;
     QLineEdit *edtBankreknr = nullptr;
     QCheckBox *chkDuplicaat = nullptr;
+    QLineEdit *edtSepaOmschrijving = nullptr;
+    QDateEdit *edtUitvoeringsdatum = nullptr;
+    QLabel *lblSepaRekening = nullptr;
+    QCheckBox *chkSepaOpnieuw = nullptr;
     QCheckBox *chkVerwerkingslijst = nullptr;
     QPushButton *btnMerken = nullptr;
     QPushButton *btnAllesMerken = nullptr;
@@ -74,6 +78,7 @@ private:
     void updateVerwerken();
     void boekBetalingen();
     void maakBetaalbestand();
+    void maakSepaBetaalbestand();
     QString currentId() const;
     void print(int mode, const QStringList &headerLines);
 
