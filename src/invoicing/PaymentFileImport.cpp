@@ -44,7 +44,11 @@ bool diskNumberExists(Connection &connection, const QString &column, const QVari
 QString PaymentFileImportResult::checkReport() const
 {
     QString text =
-        QStringLiteral("Aantal betalingen gevonden: %1\nAantal te boeken betalingen: %2").arg(found).arg(toBook);
+        format == PaymentFileFormat::Camt053
+            ? QStringLiteral("Aantal posten op het afschrift: %1\nAantal te boeken ontvangsten: %2")
+                  .arg(found)
+                  .arg(toBook)
+            : QStringLiteral("Aantal betalingen gevonden: %1\nAantal te boeken betalingen: %2").arg(found).arg(toBook);
     if (plan.unallocated > 0)
         text += QStringLiteral("\nAantal onbekende betalingen: %1").arg(plan.unallocated);
     if (plan.confirmed > 0)
@@ -379,14 +383,15 @@ PaymentFileImportResult PaymentFileImport::runStatements(const QByteArray &conte
                                                       : statement.created.date();
             payment.line = int(payments.size()) + 1;
             ++result.found;
-            if (payment.kind == IncomingKind::Receipt)
-                ++result.toBook;
             if (!result.bookingDate.isValid() || payment.date > result.bookingDate)
                 result.bookingDate = payment.date;
             payments.append(payment);
         }
     }
     result.plan = receipts.Plan(payments);
+    // What is booked as received; the bank's confirmations, returns and
+    // other debits are counted on their own.
+    result.toBook = result.plan.allocated + result.plan.unallocated;
     result.ok = true;
     if (options.action != PaymentFileAction::Process)
         return result;

@@ -102,10 +102,17 @@ void printResult(const PaymentFileImportResult &result, bool dryRun)
         PrintCommandLine(result.accountLine);
     for (const QString &warning : result.warnings)
         PrintCommandLine(QStringLiteral("Let op: ") + warning);
-    PrintCommandLine(QStringLiteral("Aantal betalingen gevonden: %1").arg(result.found));
-    PrintCommandLine(QStringLiteral("Aantal te boeken betalingen: %1, totaal %2")
-                         .arg(result.plan.rows.size())
-                         .arg(result.plan.total.toDisplayString()));
+    if (result.format == PaymentFileFormat::Camt053) {
+        PrintCommandLine(QStringLiteral("Aantal posten op het afschrift: %1").arg(result.found));
+        PrintCommandLine(QStringLiteral("Aantal te boeken ontvangsten: %1, totaal %2")
+                             .arg(result.plan.allocated + result.plan.unallocated)
+                             .arg(result.plan.total.toDisplayString()));
+    } else {
+        PrintCommandLine(QStringLiteral("Aantal betalingen gevonden: %1").arg(result.found));
+        PrintCommandLine(QStringLiteral("Aantal te boeken betalingen: %1, totaal %2")
+                             .arg(result.plan.rows.size())
+                             .arg(result.plan.total.toDisplayString()));
+    }
     PrintCommandLine(QStringLiteral("Op nota's: %1, totaal %2")
                          .arg(result.plan.allocated)
                          .arg((result.plan.total - result.plan.unallocatedTotal).toDisplayString()));

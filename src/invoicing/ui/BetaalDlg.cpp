@@ -215,7 +215,7 @@ QWidget *TBetaalDlg::makeFilePage()
     rbVerwInfo = new QRadioButton(QStringLiteral("&VerwInfo"), grpSoort);
     rbTelebankieren = new QRadioButton(QStringLiteral("&Telebankieren"), grpSoort);
     rbGiro = new QRadioButton(QStringLiteral("&Giro"), grpSoort);
-    rbCamt053 = new QRadioButton(QStringLiteral("Bank&afschrift (camt.053)"), grpSoort);
+    rbCamt053 = new QRadioButton(QStringLiteral("Ban&kafschrift (camt.053)"), grpSoort);
     rbVerwInfo->setObjectName(QStringLiteral("rbVerwInfo"));
     rbTelebankieren->setObjectName(QStringLiteral("rbTelebankieren"));
     rbGiro->setObjectName(QStringLiteral("rbGiro"));
@@ -305,8 +305,10 @@ void TBetaalDlg::showChosenFormat()
 
 void TBetaalDlg::chooseStatement()
 {
-    const QString start = edtAfschrift->text().trimmed().isEmpty() ? edtMap->text().trimmed()
-                                                                   : QFileInfo(edtAfschrift->text().trimmed()).path();
+    // Where the last statement was, else the folder of the bank's files.
+    QString start = QFileInfo(edtAfschrift->text().trimmed()).path();
+    if (edtAfschrift->text().trimmed().isEmpty() || !QFileInfo(start).isDir())
+        start = QFileInfo(edtMap->text().trimmed()).isDir() ? edtMap->text().trimmed() : QDir::homePath();
     const QString file =
         QFileDialog::getOpenFileName(this, QStringLiteral("Bankafschrift kiezen"), start,
                                      QStringLiteral("Bankafschriften (*.xml *.XML);;Alle bestanden (*)"));
@@ -640,10 +642,14 @@ void TBetaalDlg::showReceiptList(const ReceiptPlan &plan)
             QTableWidgetItem *item = readOnlyItem(texts.at(column));
             if (column == 3)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (column == 5)
+                item->setToolTip(texts.at(column));
             grdOntvangsten->setItem(i, column, item);
         }
     }
     grdOntvangsten->resizeColumnsToContents();
+    // Long names do not push what became of the payment out of sight.
+    grdOntvangsten->setColumnWidth(1, qMin(grdOntvangsten->columnWidth(1), 180));
     QString totals = QStringLiteral("Aantal posten: %1       Totaalbedrag: %2       Niet toegewezen: %3")
                          .arg(plan.rows.size())
                          .arg(plan.total.toDisplayString())
