@@ -227,7 +227,12 @@ void ReceiptBooking::planStatementRow(const IncomingPayment &payment, ReceiptRow
     const Money paidNow = invoice ? paid.value(id, invoice->betaald) : Money();
     switch (payment.kind) {
     case IncomingKind::Receipt: {
-        // Only reached for a credit that names one of our invoices.
+        // Plan sends only a credit that names one of our invoices here.
+        if (!invoice) {
+            row.outcome = ReceiptOutcome::Unallocated;
+            row.reason = QStringLiteral("geen kenmerk");
+            return;
+        }
         const Money open = invoice->notaBedr - paidNow;
         if (!invoice->notaBedr.isNegative() &&
             (invoice->notaBedr.isZero() ? paidNow.isZero() : payment.amount <= open)) {
@@ -459,10 +464,16 @@ bool ReceiptBooking::Book(const ReceiptPlan &plan, const ReceiptBookingOptions &
         }
     }
     // The members' totals follow their invoices, as after a collection.
+    // (Only members that exist: an invoice can outlive its member.)
     QStringList members;
-    for (const Invoice &invoice : std::as_const(work))
-        if (!members.contains(invoice.lidRecId))
-            members.append(invoice.lidRecId);
+    QSet<QString> seen;
+    for (const Invoice &invoice : std::as_const(work)) {
+        const QString member = invoice.lidRecId.trimmed();
+        if (names.contains(member) && !seen.contains(member)) {
+            seen.insert(member);
+            members.append(member);
+        }
+    }
     if (!UpdateMemberTotals(connection, members, &problem))
         return failed(problem);
     if (!posting.journal().flushTotals())
