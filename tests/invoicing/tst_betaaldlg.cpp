@@ -77,6 +77,7 @@ private slots:
     void aFileBookedBeforeShowsTheFileNumbers();
     void withoutCollectionAccountTheWindowDoesNotOpen();
     void aBankStatementShowsWhatBecomesOfEachItem();
+    void aClubWithOnlyAnIbanReadsBankStatements();
 
 private:
     void setClubAccount(Club &club, const QString &account)
@@ -339,6 +340,26 @@ void TestBetaalDlg::aBankStatementShowsWhatBecomesOfEachItem()
     QCOMPARE(club.paid(club.c), Amount("30.00"));
     QCOMPARE(printed(), QStringList{QStringLiteral("VERWERKINGSLIJST BETAALBESTAND")});
     QCOMPARE(LedgerProblems(club.db.connection()), QString());
+}
+
+void TestBetaalDlg::aClubWithOnlyAnIbanReadsBankStatements()
+{
+    Club club;
+    SepaClubSettings sepa;
+    sepa.collectionIban = QStringLiteral("NL44RABO0123456789");
+    QString error;
+    QVERIFY2(WriteSepaClubSettings(sepa, &error), qPrintable(error));
+    ScriptedPrompter prompter;
+    TBetaalDlg dialog(TBetaalDlg::Mode::File, club.db.connection());
+    QVERIFY(dialog.canOpen());
+    dialog.show();
+    QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("rbCamt053"))->isChecked());
+    for (const char *name : {"rbVerwInfo", "rbTelebankieren", "rbGiro"})
+        QVERIFY2(!dialog.findChild<QRadioButton *>(QString::fromLatin1(name))->isVisible(), name);
+    // Without a file chosen nothing is read.
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(prompter.lastText(), QStringLiteral("Kies het bestand met het bankafschrift."));
 }
 
 QTEST_MAIN(TestBetaalDlg)
