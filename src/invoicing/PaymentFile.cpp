@@ -200,6 +200,8 @@ int recordLength(PaymentFileFormat format)
         return giroLength;
     case PaymentFileFormat::Telebanking:
         return telebankingLength;
+    case PaymentFileFormat::Camt053:
+        break;
     }
     return 0;
 }
@@ -246,6 +248,8 @@ PaymentFileReadResult Reader::read(const QList<RawRecord> &records)
             break;
         case PaymentFileFormat::Telebanking:
             ok = telebanking(record);
+            break;
+        case PaymentFileFormat::Camt053:
             break;
         }
         if (!ok)
@@ -495,12 +499,20 @@ QString PaymentFileFormatName(PaymentFileFormat format)
         return QStringLiteral("giro");
     case PaymentFileFormat::Telebanking:
         return QStringLiteral("telebankieren");
+    case PaymentFileFormat::Camt053:
+        return QStringLiteral("camt.053");
     }
     return QString();
 }
 
 std::optional<PaymentFileFormat> DetectPaymentFileFormat(const QByteArray &content)
 {
+    // The bank statements are XML; the older files are fixed-width text.
+    QByteArray start = content.left(512);
+    if (start.startsWith("\xEF\xBB\xBF"))
+        start.remove(0, 3);
+    if (start.trimmed().startsWith('<'))
+        return PaymentFileFormat::Camt053;
     QByteArray first = content.left(content.indexOf('\n') < 0 ? content.size() : content.indexOf('\n'));
     if (first.endsWith('\r'))
         first.chop(1);
@@ -515,6 +527,12 @@ std::optional<PaymentFileFormat> DetectPaymentFileFormat(const QByteArray &conte
 
 PaymentFileReadResult ReadPaymentFile(const QByteArray &content, PaymentFileFormat format)
 {
+    if (format == PaymentFileFormat::Camt053) {
+        PaymentFileReadResult result;
+        result.errorLine = 1;
+        result.error = QStringLiteral("Regel 1: een bankafschrift (camt.053) heeft geen regels met vaste posities.");
+        return result;
+    }
     Reader reader(format);
     return reader.read(format == PaymentFileFormat::Giro ? splitGiro(content) : splitLines(content));
 }

@@ -14,12 +14,14 @@
 // the layout only; what the file means for this club (its account, whether it
 // was booked before) is decided by PaymentFileImport.
 
-enum class PaymentFileFormat { VerwInfo, Giro, Telebanking };
+// Camt053: the bank statement in XML (camt.053.001.02), read by
+// ReadCamt053; ReadPaymentFile reads the three fixed-width formats.
+enum class PaymentFileFormat { VerwInfo, Giro, Telebanking, Camt053 };
 
-// "VerwInfo", "giro", "telebankieren": as the user knows the formats.
+// "VerwInfo", "giro", "telebankieren", "camt.053": as the user knows the formats.
 QString PaymentFileFormatName(PaymentFileFormat format);
-// The format a file's first record says it is; nothing for an empty file or
-// one that looks like none of the three.
+// The format a file's first record says it is (any XML document: camt.053);
+// nothing for an empty file or one that looks like none of the four.
 std::optional<PaymentFileFormat> DetectPaymentFileFormat(const QByteArray &content);
 
 // One payment as read: the amount record and the reference record that

@@ -1,10 +1,12 @@
 #include "PaymentFileImport.h"
 
+#include "sepa/Iban.h"
 #include "shared/AccountRules.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 #include "shared/Progress.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -42,10 +44,28 @@ bool diskNumberExists(Connection &connection, const QString &column, const QVari
 QString PaymentFileImportResult::checkReport() const
 {
     QString text =
-        QStringLiteral("Aantal betalingen gevonden: %1\nAantal te boeken betalingen: %2").arg(found).arg(toBook);
+        format == PaymentFileFormat::Camt053
+            ? QStringLiteral("Aantal posten op het afschrift: %1\nAantal te boeken ontvangsten: %2")
+                  .arg(found)
+                  .arg(toBook)
+            : QStringLiteral("Aantal betalingen gevonden: %1\nAantal te boeken betalingen: %2").arg(found).arg(toBook);
     if (plan.unallocated > 0)
         text += QStringLiteral("\nAantal onbekende betalingen: %1").arg(plan.unallocated);
+    if (plan.confirmed > 0)
+        text += QStringLiteral("\nAantal bevestigde incasso's (al geboekt): %1").arg(plan.confirmed);
+    if (plan.reopened > 0)
+        text += QStringLiteral("\nAantal storno's (nota weer open): %1").arg(plan.reopened);
+    if (plan.notBooked > 0)
+        text += QStringLiteral("\nAantal afschrijvingen die niet worden geboekt: %1").arg(plan.notBooked);
     return text;
+}
+
+QString StatementIdentity(const BankStatement &statement)
+{
+    const QString identity =
+        QStringLiteral("camt.053|%1|%2|%3")
+            .arg(CompactIban(statement.iban), statement.id.trimmed(), statement.electronicSequence.trimmed());
+    return QString::fromLatin1(QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha256).toHex());
 }
 
 int LastVerwInfoFileNumber(Connection &connection)
@@ -72,7 +92,7 @@ PaymentFileImport::PaymentFileImport(Connection &connection)
 PaymentFileImportResult PaymentFileImport::Run(const PaymentFileImportOptions &options, Progress *progress)
 {
     PaymentFileImportResult result;
-    if (options.clubAccount.trimmed().isEmpty()) {
+    if (options.clubAccount.trimmed().isEmpty() && options.clubIban.trimmed().isEmpty()) {
         fail(result, StoredMessageText(QStringLiteral("NoLicRekNr")));
         return result;
     }
@@ -97,22 +117,25 @@ PaymentFileImportResult PaymentFileImport::RunOnContent(const QByteArray &conten
                                                         const PaymentFileImportOptions &options, Progress *progress)
 {
     PaymentFileImportResult result;
+    std::optional<PaymentFileFormat> format = options.format;
+    if (!format)
+        format = DetectPaymentFileFormat(content);
+    if (format == PaymentFileFormat::Camt053)
+        return runStatements(content, options, progress);
     if (options.clubAccount.trimmed().isEmpty()) {
         fail(result, StoredMessageText(QStringLiteral("NoLicRekNr")));
         return result;
     }
     const bool giroClub = options.clubAccount.trimmed().startsWith(u'P', Qt::CaseInsensitive);
-    std::optional<PaymentFileFormat> format = options.format;
-    if (!format)
-        format = DetectPaymentFileFormat(content);
     if (!format) {
         fail(result,
              content.trimmed().isEmpty()
                  ? QStringLiteral("Regel 1: het bestand is leeg.")
-                 : QStringLiteral("Regel 1: dit is geen VerwInfo-, giro- of telebankieren-bestand."),
+                 : QStringLiteral("Regel 1: dit is geen VerwInfo-, giro-, telebankieren- of camt.053-bestand."),
              1);
         return result;
     }
+    result.format = *format;
     if (giroClub != (*format == PaymentFileFormat::Giro)) {
         fail(result, giroClub ? QStringLiteral("De vereniging heeft een girorekening: alleen giro-bestanden kunnen "
                                                "worden ingelezen, dit is een %1-bestand.")
@@ -270,4 +293,124 @@ QList<IncomingPayment> PaymentFileImport::paymentsForClub(const PaymentFileImpor
         payments.append(payment);
     }
     return payments;
+}
+
+PaymentFileImportResult PaymentFileImport::runStatements(const QByteArray &content,
+                                                         const PaymentFileImportOptions &options, Progress *progress)
+{
+    PaymentFileImportResult result;
+    result.format = PaymentFileFormat::Camt053;
+    const QString club = CompactIban(options.clubIban);
+    if (club.isEmpty()) {
+        fail(result, QStringLiteral("Het IBAN van de incassorekening van de vereniging is niet ingevuld; vul het in "
+                                    "bij de SEPA-instellingen. Er is niets geboekt."));
+        return result;
+    }
+    if (progress)
+        progress->Start(QStringLiteral("Inlezen bankafschrift"), false, 1, false);
+    const StatementReadResult read = ReadCamt053(content);
+    if (!read.ok) {
+        fail(result, read.error);
+        return result;
+    }
+    result.statements = read.statements;
+    const bool print = options.action == PaymentFileAction::Print;
+    const auto refused = [&](const QString &text) {
+        fail(result, text);
+        return result;
+    };
+    QStringList identities;
+    for (const BankStatement &statement : read.statements) {
+        QString summary = QStringLiteral("Afschrift %1").arg(statement.id);
+        if (!statement.electronicSequence.isEmpty())
+            summary += QStringLiteral(" (volgnr %1)").arg(statement.electronicSequence);
+        summary += QStringLiteral("|Aanmaakdatum: %1").arg(DateToText(statement.created.date()));
+        result.summary += (result.summary.isEmpty() ? QString() : QStringLiteral("|")) + summary;
+        if (result.accountLine.isEmpty() || statement.iban == club)
+            result.accountLine = QStringLiteral("IBAN: ") + FormatIban(statement.iban);
+        if (statement.iban != club && !print)
+            return refused(StoredMessageText(QStringLiteral("AnderReknr"), FormatIban(statement.iban)));
+        if (print)
+            continue;
+        const QString identity = StatementIdentity(statement);
+        if (identities.contains(identity))
+            return refused(
+                QStringLiteral("Afschrift %1 staat twee keer in het bestand. Er is niets geboekt.").arg(statement.id));
+        identities << identity;
+        if (const std::optional<QString> when = bookedOn(connection, identity))
+            return refused(QStringLiteral("Afschrift %1 van rekening %2 is al geboekt op %3; het wordt niet "
+                                          "nog eens geboekt.")
+                               .arg(statement.id, FormatIban(statement.iban), *when));
+    }
+    QString error;
+    if (!receipts.Load(&error)) {
+        fail(result, error);
+        return result;
+    }
+    if (progress)
+        progress->SetText(QStringLiteral("Controleren betalingen"));
+    QList<IncomingPayment> payments;
+    QList<QPair<int, int>> perStatement; // the items of each statement: first index, count
+    for (const BankStatement &statement : std::as_const(result.statements)) {
+        if (statement.iban != club)
+            continue; // only printed
+        perStatement.append({int(payments.size()), int(statement.items.size())});
+        for (const StatementItem &item : statement.items) {
+            IncomingPayment payment;
+            switch (item.kind) {
+            case StatementItemKind::Credit:
+                payment.kind = IncomingKind::Receipt;
+                break;
+            case StatementItemKind::ReturnedDirectDebit:
+                payment.kind = IncomingKind::ReturnedDirectDebit;
+                break;
+            case StatementItemKind::Debit:
+                payment.kind = IncomingKind::OtherDebit;
+                break;
+            }
+            payment.referenceNumber = item.paymentReference.isEmpty() ? 0 : ReferenceNumberOf(item.paymentReference);
+            if (payment.referenceNumber > MaxReferenceNumber)
+                payment.referenceNumber = 0;
+            payment.fullReference = item.paymentReference;
+            payment.amount = item.amount;
+            payment.payerAccount = item.counterpartyIban;
+            payment.payerName = item.counterpartyName;
+            payment.endToEndId = item.endToEndId;
+            payment.returnReason = item.returnReason;
+            payment.returnReasonText = item.returnReasonText;
+            payment.date = item.bookingDate.isValid() ? item.bookingDate
+                           : item.valueDate.isValid() ? item.valueDate
+                                                      : statement.created.date();
+            payment.line = int(payments.size()) + 1;
+            ++result.found;
+            if (!result.bookingDate.isValid() || payment.date > result.bookingDate)
+                result.bookingDate = payment.date;
+            payments.append(payment);
+        }
+    }
+    result.plan = receipts.Plan(payments);
+    // What is booked as received; the bank's confirmations, returns and
+    // other debits are counted on their own.
+    result.toBook = result.plan.allocated + result.plan.unallocated;
+    result.ok = true;
+    if (options.action != PaymentFileAction::Process)
+        return result;
+    QList<BookedFileRecord> records;
+    for (const BankStatement &statement : std::as_const(result.statements)) {
+        BookedFileRecord record;
+        record.contentHash = StatementIdentity(statement);
+        record.format = PaymentFileFormatName(PaymentFileFormat::Camt053);
+        record.fileNumber = statement.electronicSequence.toInt();
+        record.fileDate = statement.created.date();
+        record.fileName = QFileInfo(options.fileName).fileName();
+        record.count = int(statement.items.size());
+        record.total = statement.closingBalance - statement.openingBalance;
+        records.append(record);
+    }
+    if (!receipts.Book(result.plan, options.booking, records, progress, &error)) {
+        fail(result, error);
+        return result;
+    }
+    result.booked = true;
+    return result;
 }

@@ -3,6 +3,8 @@
 #include "PaymentFile.h"
 #include "ReceiptBooking.h"
 
+#include "sepa/Camt053Reader.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -24,7 +26,8 @@ struct PaymentFileImportOptions
     QString fileName;
     // Nothing: recognised from the file's first record.
     std::optional<PaymentFileFormat> format;
-    QString clubAccount; // the club's collection account
+    QString clubAccount; // the club's collection account (the old number)
+    QString clubIban;    // the club's collection IBAN: a bank statement must be of it
     ReceiptBookingOptions booking;
     // Asked, with the stored message, when a file does not follow the last
     // one processed (or a giro file has the date of one processed before);
@@ -38,10 +41,12 @@ struct PaymentFileImportResult
     QString error; // Dutch, naming the line where there is one
     int errorLine = 0;
     bool showFileNumbers = false; // the window shows the processed file numbers
-    std::optional<PaymentFile> file;
-    ReceiptPlan plan; // the receipt list: what is (or would be) booked
-    int found = 0;    // payments by reference for the club's account
-    int toBook = 0;   // of those, with an amount above 0
+    PaymentFileFormat format = PaymentFileFormat::VerwInfo;
+    std::optional<PaymentFile> file; // the fixed-width formats
+    QList<BankStatement> statements; // a camt.053 file
+    ReceiptPlan plan;                // the receipt list: what is (or would be) booked
+    int found = 0;                   // payments by reference for the club's account
+    int toBook = 0;                  // of those, with an amount above 0
     QStringList warnings;
     QString summary;     // "Bestandsvolgnr: 12|Aanmaakdatum: 03-01-2027"
     QString accountLine; // "Bankreknr: 0123456789"
@@ -51,6 +56,11 @@ struct PaymentFileImportResult
     // "Aantal betalingen gevonden: ..." as the check reports it.
     QString checkReport() const;
 };
+
+// What identifies a bank statement in the register of booked files, however
+// the bank exported it: its account, its identification and its electronic
+// sequence number (SHA-256, hex).
+QString StatementIdentity(const BankStatement &statement);
 
 // The number of the VerwInfo file booked last: from the booked files, else
 // from the file numbers in the order DATUM, TIJD; 0 when there is none.
@@ -69,6 +79,8 @@ public:
     ReceiptBooking &booking() { return receipts; }
 
 private:
+    PaymentFileImportResult runStatements(const QByteArray &content, const PaymentFileImportOptions &options,
+                                          Progress *progress);
     bool checkAgainstClub(const PaymentFileImportOptions &options, PaymentFileImportResult &result);
     bool checkBookedBefore(const PaymentFileImportOptions &options, PaymentFileImportResult &result);
     QList<IncomingPayment> paymentsForClub(const PaymentFileImportOptions &options, PaymentFileImportResult &result);

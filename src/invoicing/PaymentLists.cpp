@@ -26,9 +26,7 @@ std::unique_ptr<TablePrintData> ReceiptListData(const ReceiptPlan &plan)
                                                              "NAVRAAGNR", "BEDRAG", "NOTAOMSCHR", "GEBOEKT"});
     for (const ReceiptRow &row : plan.rows)
         data->addRow({row.kenmerk, row.volKenmerk, row.naam, row.bgNummer, row.runNr, row.navraagNr,
-                      QVariant::fromValue(row.bedrag), row.notaOmschr,
-                      row.outcome == ReceiptOutcome::PaysInvoice ? QStringLiteral("op nota")
-                                                                 : QStringLiteral("niet toegewezen: ") + row.reason});
+                      QVariant::fromValue(row.bedrag), row.notaOmschr, ReceiptOutcomeText(row)});
     return data;
 }
 

@@ -3,6 +3,7 @@
 #include "PaymentFileImport.h"
 
 #include "core/QrxSysteemVar.h"
+#include "sepa/SepaSettings.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
@@ -23,10 +24,12 @@ struct Parsed
 
 std::optional<PaymentFileFormat> formatByName(const QString &name)
 {
-    for (PaymentFileFormat format :
-         {PaymentFileFormat::VerwInfo, PaymentFileFormat::Giro, PaymentFileFormat::Telebanking})
+    for (PaymentFileFormat format : {PaymentFileFormat::VerwInfo, PaymentFileFormat::Giro,
+                                     PaymentFileFormat::Telebanking, PaymentFileFormat::Camt053})
         if (PaymentFileFormatName(format).compare(name, Qt::CaseInsensitive) == 0)
             return format;
+    if (name.compare(QLatin1String("camt053"), Qt::CaseInsensitive) == 0)
+        return PaymentFileFormat::Camt053;
     return std::nullopt;
 }
 
@@ -35,9 +38,10 @@ int parse(const QStringList &arguments, Parsed *parsed)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Boekt een bestand met ontvangsten van de bank (VerwInfo, giro of telebankieren) op de nota's met het "
-        "betalingskenmerk; onbekende kenmerken worden niet-toegewezen ontvangsten. Het hele bestand wordt in een "
-        "keer geboekt, of niets; een bestand dat al geboekt is, wordt geweigerd."));
+        "Boekt een bestand met ontvangsten van de bank (VerwInfo, giro, telebankieren of een bankafschrift "
+        "camt.053) op de nota's met het betalingskenmerk; onbekende kenmerken worden niet-toegewezen ontvangsten. "
+        "Van een bankafschrift worden ook de eigen incasso's herkend (bevestigd of gestorneerd). Het hele bestand "
+        "wordt in een keer geboekt, of niets; een bestand dat al geboekt is, wordt geweigerd."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("bestand"), QStringLiteral("Het bestand met ontvangsten."));
     const auto valued = [](const char *name, const char *description, const char *value) {
@@ -47,7 +51,7 @@ int parse(const QStringList &arguments, Parsed *parsed)
     const QCommandLineOption dryRun(QStringLiteral("dry-run"),
                                     QStringLiteral("Controleer het bestand en toon wat er zou worden geboekt."));
     const QCommandLineOption format =
-        valued("format", "verwinfo, giro of telebankieren (standaard: herkend uit het bestand).", "soort");
+        valued("format", "verwinfo, giro, telebankieren of camt.053 (standaard: herkend uit het bestand).", "soort");
     const QCommandLineOption account =
         valued("account", "Boeken op deze rekening (standaard BetalingenRekNr).", "reknr");
     const QCommandLineOption document = valued("document", "Boekstuknummer (10 tekens).", "boekstuk");
@@ -77,8 +81,8 @@ int parse(const QStringList &arguments, Parsed *parsed)
     if (parser.isSet(format)) {
         options.format = formatByName(parser.value(format));
         if (!options.format) {
-            PrintCommandError(
-                QStringLiteral("%1 is geen soort bestand (verwinfo, giro, telebankieren)").arg(parser.value(format)));
+            PrintCommandError(QStringLiteral("%1 is geen soort bestand (verwinfo, giro, telebankieren, camt.053)")
+                                  .arg(parser.value(format)));
             return 2;
         }
     }
@@ -92,28 +96,55 @@ int parse(const QStringList &arguments, Parsed *parsed)
 
 void printResult(const PaymentFileImportResult &result, bool dryRun)
 {
-    PrintCommandLine(QStringLiteral("Soort bestand: %1").arg(PaymentFileFormatName(result.file->format)));
+    PrintCommandLine(QStringLiteral("Soort bestand: %1").arg(PaymentFileFormatName(result.format)));
     PrintCommandLine(QString(result.summary).replace(u'|', QStringLiteral(", ")));
     if (!result.accountLine.isEmpty())
         PrintCommandLine(result.accountLine);
     for (const QString &warning : result.warnings)
         PrintCommandLine(QStringLiteral("Let op: ") + warning);
-    PrintCommandLine(QStringLiteral("Aantal betalingen gevonden: %1").arg(result.found));
-    PrintCommandLine(QStringLiteral("Aantal te boeken betalingen: %1, totaal %2")
-                         .arg(result.plan.rows.size())
-                         .arg(result.plan.total.toDisplayString()));
+    if (result.format == PaymentFileFormat::Camt053) {
+        PrintCommandLine(QStringLiteral("Aantal posten op het afschrift: %1").arg(result.found));
+        PrintCommandLine(QStringLiteral("Aantal te boeken ontvangsten: %1, totaal %2")
+                             .arg(result.plan.allocated + result.plan.unallocated)
+                             .arg(result.plan.total.toDisplayString()));
+    } else {
+        PrintCommandLine(QStringLiteral("Aantal betalingen gevonden: %1").arg(result.found));
+        PrintCommandLine(QStringLiteral("Aantal te boeken betalingen: %1, totaal %2")
+                             .arg(result.plan.rows.size())
+                             .arg(result.plan.total.toDisplayString()));
+    }
     PrintCommandLine(QStringLiteral("Op nota's: %1, totaal %2")
                          .arg(result.plan.allocated)
                          .arg((result.plan.total - result.plan.unallocatedTotal).toDisplayString()));
     PrintCommandLine(QStringLiteral("Niet toegewezen: %1, totaal %2")
                          .arg(result.plan.unallocated)
                          .arg(result.plan.unallocatedTotal.toDisplayString()));
-    for (const ReceiptRow &row : result.plan.rows)
-        if (row.outcome == ReceiptOutcome::Unallocated)
-            PrintCommandLine(QStringLiteral("  regel %1: kenmerk %2, %3: %4")
+    if (result.format == PaymentFileFormat::Camt053) {
+        PrintCommandLine(QStringLiteral("Bevestigde incasso's (al geboekt): %1, totaal %2")
+                             .arg(result.plan.confirmed)
+                             .arg(result.plan.confirmedTotal.toDisplayString()));
+        PrintCommandLine(QStringLiteral("Storno's (nota weer open): %1, totaal %2")
+                             .arg(result.plan.reopened)
+                             .arg(result.plan.reopenedTotal.toDisplayString()));
+        PrintCommandLine(QStringLiteral("Afschrijvingen niet geboekt: %1, totaal %2")
+                             .arg(result.plan.notBooked)
+                             .arg(result.plan.notBookedTotal.toDisplayString()));
+        // Every item of the statement, with what became of it.
+        for (const ReceiptRow &row : result.plan.rows)
+            PrintCommandLine(QStringLiteral("  post %1: %2, %3, %4: %5")
                                  .arg(row.line)
-                                 .arg(row.kenmerk.trimmed().isEmpty() ? QStringLiteral("-") : row.kenmerk.trimmed(),
-                                      row.bedrag.toDisplayString(), row.reason));
+                                 .arg(row.notaRecId.isEmpty()
+                                          ? (row.volKenmerk.isEmpty() ? QStringLiteral("-") : row.volKenmerk)
+                                          : QStringLiteral("nota ") + row.notaRecId,
+                                      row.naam.trimmed(), row.bedrag.toDisplayString(), ReceiptOutcomeText(row)));
+    } else {
+        for (const ReceiptRow &row : result.plan.rows)
+            if (row.outcome == ReceiptOutcome::Unallocated)
+                PrintCommandLine(QStringLiteral("  regel %1: kenmerk %2, %3: %4")
+                                     .arg(row.line)
+                                     .arg(row.kenmerk.trimmed().isEmpty() ? QStringLiteral("-") : row.kenmerk.trimmed(),
+                                          row.bedrag.toDisplayString(), row.reason));
+    }
     PrintCommandLine(
         dryRun ? QStringLiteral("Proefrun: er is niets geboekt.")
                : QStringLiteral("Geboekt op %1.").arg(result.bookingDate.toString(QStringLiteral("dd-MM-yyyy"))));
@@ -136,6 +167,7 @@ int RunPaymentsImportCommand(const QStringList &arguments, const QString &iniPat
     Connection::setDefault(&connection);
     PaymentFileImportOptions &options = parsed.options;
     options.clubAccount = SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount);
+    options.clubIban = ReadSepaClubSettings().collectionIban;
     PaymentFileImport import(connection);
     if (!parsed.accountGiven)
         options.booking.paymentAccount = ReadBookkeepingSettings().account(StandardAccount::Betalingen);

@@ -1,10 +1,14 @@
+#include "Camt053Builder.h"
 #include "ModalDialogs.h"
 #include "ReceiptFixture.h"
 
 #include "core/QrxSysteemVar.h"
+#include "invoicing/CollectionBooking.h"
 #include "invoicing/ui/BetaalDlg.h"
 #include "invoicing/ui/DiskNrsDlg.h"
 #include "printing/PrintJob.h"
+#include "sepa/SepaSettings.h"
+#include "sepa/SepaText.h"
 #include "shared/DateRules.h"
 #include "shared/Messages.h"
 
@@ -72,6 +76,8 @@ private slots:
     void aFileIsCheckedThenProcessed();
     void aFileBookedBeforeShowsTheFileNumbers();
     void withoutCollectionAccountTheWindowDoesNotOpen();
+    void aBankStatementShowsWhatBecomesOfEachItem();
+    void aClubWithOnlyAnIbanReadsBankStatements();
 
 private:
     void setClubAccount(Club &club, const QString &account)
@@ -246,6 +252,114 @@ void TestBetaalDlg::withoutCollectionAccountTheWindowDoesNotOpen()
     TBetaalDlg dialog(TBetaalDlg::Mode::File, club.db.connection());
     QVERIFY(!dialog.canOpen());
     QCOMPARE(prompter.lastText(), StoredMessageText(QStringLiteral("NoLicRekNr")));
+}
+
+void TestBetaalDlg::aBankStatementShowsWhatBecomesOfEachItem()
+{
+    Club club;
+    setClubAccount(club, clubAccount);
+    SepaClubSettings sepa;
+    sepa.collectionIban = QStringLiteral("NL44RABO0123456789");
+    QString error;
+    QVERIFY2(WriteSepaClubSettings(sepa, &error), qPrintable(error));
+    // B was collected with a production file.
+    ClieOpRow collected;
+    collected.invoiceId = club.b.notaRecId;
+    collected.amount = Amount("25.00");
+    QVERIFY(BookCollections(club.db.connection(), {collected}, QDate(2027, 1, 8)).ok);
+
+    const auto transaction = [](const char *amount, const QString &endToEnd, const QString &reference = QString(),
+                                const QString &reason = QString()) {
+        Camt053::Transaction item;
+        item.amount = Amount(amount);
+        item.endToEndId = endToEnd;
+        item.paymentReference = reference;
+        item.returnReason = reason;
+        item.name = QStringLiteral("Betaler");
+        return item;
+    };
+    const auto entry = [](Camt053::EntryKind kind, const QList<Camt053::Transaction> &items) {
+        Camt053::Entry result;
+        result.kind = kind;
+        result.transactions = items;
+        return result;
+    };
+    Camt053::Statement statement;
+    statement.iban = sepa.collectionIban;
+    statement.id = QStringLiteral("20270109-1");
+    statement.entries = {
+        entry(Camt053::EntryKind::CollectionBatch, {transaction("25.00", SepaIdentifier(club.b.notaRecId)),
+                                                    transaction("30.00", SepaIdentifier(club.c.notaRecId))}),
+        entry(Camt053::EntryKind::Transfer, {transaction("50.00", {}, QStringLiteral("1000001"))}),
+        entry(Camt053::EntryKind::Transfer, {transaction("7.00", {})}),
+        entry(Camt053::EntryKind::ReturnedCollection,
+              {transaction("25.00", SepaIdentifier(club.b.notaRecId), {}, QStringLiteral("AM04"))}),
+        entry(Camt053::EntryKind::Payment, {transaction("12.00", {})}),
+    };
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("afschrift 9 januari.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(Camt053::Build(statement));
+    file.close();
+
+    ScriptedPrompter prompter;
+    TBetaalDlg dialog(TBetaalDlg::Mode::File, club.db.connection());
+    dialog.show();
+    auto *statementEdit = dialog.findChild<QLineEdit *>(QStringLiteral("edtAfschrift"));
+    QVERIFY(!statementEdit->isVisible());
+    dialog.findChild<QRadioButton *>(QStringLiteral("rbCamt053"))->setChecked(true);
+    QVERIFY(statementEdit->isVisible());
+    QVERIFY(!dialog.findChild<QLineEdit *>(QStringLiteral("edtMap"))->isVisible());
+    statementEdit->setText(path);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QVERIFY2(prompter.lastText().contains(QStringLiteral("Aantal bevestigde incasso's (al geboekt): 1")),
+             qPrintable(prompter.texts().join(u'\n')));
+    QVERIFY(prompter.lastText().contains(QStringLiteral("Aantal storno's (nota weer open): 1")));
+    QTableWidget *list = dialog.receiptList();
+    QCOMPARE(list->rowCount(), 6);
+    const QStringList outcomes{cell(list, 0, 5), cell(list, 1, 5), cell(list, 2, 5),
+                               cell(list, 3, 5), cell(list, 4, 5), cell(list, 5, 5)};
+    QCOMPARE(outcomes,
+             (QStringList{QStringLiteral("incasso bevestigd (al geboekt)"), QStringLiteral("op nota (incasso)"),
+                          QStringLiteral("op nota"), QStringLiteral("niet toegewezen: geen kenmerk"),
+                          QStringLiteral("storno AM04 (onvoldoende saldo): nota weer open"),
+                          QStringLiteral("niet geboekt: afschrijving")}));
+    QCOMPARE(cell(list, 4, 3), QStringLiteral("-25,00"));
+    QVERIFY2(dialog.totalsLabel()->text().contains(QStringLiteral("Storno's: 1 (25,00)")),
+             qPrintable(dialog.totalsLabel()->text()));
+    QCOMPARE(club.paid(club.b), Amount("25.00"));
+    QCOMPARE(club.paid(club.a), Money());
+
+    dialog.findChild<QRadioButton *>(QStringLiteral("rbVerwerken"))->setChecked(true);
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(club.paid(club.a), Amount("50.00"));
+    QCOMPARE(club.paid(club.b), Money());
+    QCOMPARE(club.paid(club.c), Amount("30.00"));
+    QCOMPARE(printed(), QStringList{QStringLiteral("VERWERKINGSLIJST BETAALBESTAND")});
+    QCOMPARE(LedgerProblems(club.db.connection()), QString());
+}
+
+void TestBetaalDlg::aClubWithOnlyAnIbanReadsBankStatements()
+{
+    Club club;
+    SepaClubSettings sepa;
+    sepa.collectionIban = QStringLiteral("NL44RABO0123456789");
+    QString error;
+    QVERIFY2(WriteSepaClubSettings(sepa, &error), qPrintable(error));
+    ScriptedPrompter prompter;
+    TBetaalDlg dialog(TBetaalDlg::Mode::File, club.db.connection());
+    QVERIFY(dialog.canOpen());
+    dialog.show();
+    QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("rbCamt053"))->isChecked());
+    for (const char *name : {"rbVerwInfo", "rbTelebankieren", "rbGiro"})
+        QVERIFY2(!dialog.findChild<QRadioButton *>(QString::fromLatin1(name))->isVisible(), name);
+    // Without a file chosen nothing is read.
+    QTest::mouseClick(dialog.okButton(), Qt::LeftButton);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(prompter.lastText(), QStringLiteral("Kies het bestand met het bankafschrift."));
 }
 
 QTEST_MAIN(TestBetaalDlg)

@@ -5,6 +5,7 @@
 #include "bookkeeping/ui/AccountCombo.h"
 #include "core/QrxSysteemVar.h"
 #include "printing/ui/PrintOutput.h"
+#include "sepa/SepaSettings.h"
 #include "shared/DateRules.h"
 #include "shared/FileRules.h"
 #include "shared/Messages.h"
@@ -18,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -101,6 +103,7 @@ TBetaalDlg::TBetaalDlg(Mode mode, Connection &connection, Progress *progress, QW
     setObjectName(QStringLiteral("BetaalDlg"));
     clubAccount = SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount).trimmed();
     giroClub = clubAccount.startsWith(u'P', Qt::CaseInsensitive);
+    clubIban = ReadSepaClubSettings().collectionIban.trimmed();
     QString error;
     if (!booking.Load(&error))
         ShowError(error);
@@ -144,7 +147,7 @@ TBetaalDlg::TBetaalDlg(Mode mode, Connection &connection, Progress *progress, QW
     setMinimumSize(520, 420);
     resize(640, 520);
     fillDefaults();
-    if (clubAccount.isEmpty()) {
+    if (clubAccount.isEmpty() && clubIban.isEmpty()) {
         ShowStoredMessage(QStringLiteral("NoLicRekNr"));
         return;
     }
@@ -211,17 +214,32 @@ QWidget *TBetaalDlg::makeFilePage()
     grpSoort = new QGroupBox(QStringLiteral("Soort bestand"), page);
     rbVerwInfo = new QRadioButton(QStringLiteral("&VerwInfo"), grpSoort);
     rbTelebankieren = new QRadioButton(QStringLiteral("&Telebankieren"), grpSoort);
+    rbGiro = new QRadioButton(QStringLiteral("&Giro"), grpSoort);
+    rbCamt053 = new QRadioButton(QStringLiteral("Ban&kafschrift (camt.053)"), grpSoort);
     rbVerwInfo->setObjectName(QStringLiteral("rbVerwInfo"));
     rbTelebankieren->setObjectName(QStringLiteral("rbTelebankieren"));
-    rbVerwInfo->setChecked(true);
-    auto *kindLayout = new QHBoxLayout(grpSoort);
-    kindLayout->addWidget(rbVerwInfo);
-    kindLayout->addWidget(rbTelebankieren);
-    kindLayout->addStretch();
-    for (QRadioButton *button : {rbVerwInfo, rbTelebankieren})
-        connect(button, &QRadioButton::toggled, this, [this] {
-            grpPlaats->setTitle(QStringLiteral("Plaats van het bestand ") + QDir(paymentFileName()).dirName());
-        });
+    rbGiro->setObjectName(QStringLiteral("rbGiro"));
+    rbCamt053->setObjectName(QStringLiteral("rbCamt053"));
+    rbCamt053->setToolTip(QStringLiteral("Het dagafschrift van de bank in XML (SEPA)"));
+    auto *kindLayout = new QVBoxLayout(grpSoort);
+    for (QRadioButton *button : {rbVerwInfo, rbTelebankieren, rbGiro, rbCamt053}) {
+        kindLayout->addWidget(button);
+        connect(button, &QRadioButton::toggled, this, &TBetaalDlg::showChosenFormat);
+    }
+
+    // A statement has a name of its own (the bank puts the date in it): the
+    // file itself is chosen.
+    grpAfschrift = new QGroupBox(QStringLiteral("Bankafschrift"), page);
+    grpAfschrift->setObjectName(QStringLiteral("grpAfschrift"));
+    edtAfschrift = new QLineEdit(grpAfschrift);
+    edtAfschrift->setObjectName(QStringLiteral("edtAfschrift"));
+    edtAfschrift->setPlaceholderText(QStringLiteral("Het bestand met het afschrift (.xml)"));
+    btnAfschrift = MakeButton(QStringLiteral("btnAfschrift"), QStringLiteral("..."), grpAfschrift);
+    btnAfschrift->setToolTip(QStringLiteral("Het bankafschrift kiezen"));
+    connect(btnAfschrift, &QPushButton::clicked, this, &TBetaalDlg::chooseStatement);
+    auto *statementLayout = new QHBoxLayout(grpAfschrift);
+    statementLayout->addWidget(edtAfschrift, 1);
+    statementLayout->addWidget(btnAfschrift);
 
     grdOntvangsten = new QTableWidget(0, 6, page);
     grdOntvangsten->setObjectName(QStringLiteral("grdOntvangsten"));
@@ -241,6 +259,7 @@ QWidget *TBetaalDlg::makeFilePage()
     row->addWidget(grpSoort);
     layout->addLayout(row);
     layout->addWidget(grpPlaats);
+    layout->addWidget(grpAfschrift);
     layout->addWidget(grdOntvangsten, 1);
     return page;
 }
@@ -262,8 +281,39 @@ void TBetaalDlg::fillDefaults()
     dtpBetaalDatum->setEnabled(false);
     chkAfdrukken->setEnabled(false);
     edtMap->setText(storedFolder());
-    grpSoort->setVisible(!giroClub);
-    grpPlaats->setTitle(QStringLiteral("Plaats van het bestand ") + QDir(paymentFileName()).dirName());
+    // The old files of the club's kind of account, and the bank statement;
+    // a club known only by its IBAN reads statements only.
+    rbVerwInfo->setVisible(!giroClub && !clubAccount.isEmpty());
+    rbTelebankieren->setVisible(!giroClub && !clubAccount.isEmpty());
+    rbGiro->setVisible(giroClub);
+    rbCamt053->setEnabled(!clubIban.isEmpty());
+    if (clubAccount.isEmpty())
+        rbCamt053->setChecked(true);
+    else
+        (giroClub ? rbGiro : rbVerwInfo)->setChecked(true);
+    showChosenFormat();
+}
+
+void TBetaalDlg::showChosenFormat()
+{
+    const bool statement = chosenFormat() == PaymentFileFormat::Camt053;
+    grpPlaats->setVisible(!statement);
+    grpAfschrift->setVisible(statement);
+    if (!statement)
+        grpPlaats->setTitle(QStringLiteral("Plaats van het bestand ") + QDir(paymentFileName()).dirName());
+}
+
+void TBetaalDlg::chooseStatement()
+{
+    // Where the last statement was, else the folder of the bank's files.
+    QString start = QFileInfo(edtAfschrift->text().trimmed()).path();
+    if (edtAfschrift->text().trimmed().isEmpty() || !QFileInfo(start).isDir())
+        start = QFileInfo(edtMap->text().trimmed()).isDir() ? edtMap->text().trimmed() : QDir::homePath();
+    const QString file =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Bankafschrift kiezen"), start,
+                                     QStringLiteral("Bankafschriften (*.xml *.XML);;Alle bestanden (*)"));
+    if (!file.isEmpty())
+        edtAfschrift->setText(QDir::toNativeSeparators(file));
 }
 
 // --- Typed receipts ----------------------------------------------------------
@@ -456,6 +506,8 @@ bool TBetaalDlg::processTyped()
 
 PaymentFileFormat TBetaalDlg::chosenFormat() const
 {
+    if (rbCamt053->isChecked())
+        return PaymentFileFormat::Camt053;
     if (giroClub)
         return PaymentFileFormat::Giro;
     return rbTelebankieren->isChecked() ? PaymentFileFormat::Telebanking : PaymentFileFormat::VerwInfo;
@@ -481,6 +533,8 @@ QString TBetaalDlg::paymentFileName() const
     case PaymentFileFormat::Giro:
         name = SysVars().GetString(category, QStringLiteral("BetaalPostFile"), QStringLiteral("GMU01"));
         break;
+    case PaymentFileFormat::Camt053:
+        return edtAfschrift ? QDir::fromNativeSeparators(edtAfschrift->text().trimmed()) : QString();
     }
     return findFile(edtMap ? edtMap->text().trimmed() : QString(), name.trimmed());
 }
@@ -525,6 +579,11 @@ bool TBetaalDlg::processFile()
     options.fileName = paymentFileName();
     options.format = chosenFormat();
     options.clubAccount = clubAccount;
+    options.clubIban = clubIban;
+    if (options.format == PaymentFileFormat::Camt053 && options.fileName.isEmpty()) {
+        ShowError(QStringLiteral("Kies het bestand met het bankafschrift."));
+        return false;
+    }
     options.booking.paymentAccount = booking.settings().bookkeepingOn ? cmbRekening->account() : QString();
     options.booking.documentNumber = edtBoekstuk->text().trimmed();
     const bool processing = options.action == PaymentFileAction::Process;
@@ -577,26 +636,33 @@ void TBetaalDlg::showReceiptList(const ReceiptPlan &plan)
     grdOntvangsten->setRowCount(int(plan.rows.size()));
     for (int i = 0; i < plan.rows.size(); ++i) {
         const ReceiptRow &row = plan.rows.at(i);
-        const QStringList texts{row.kenmerk,
-                                row.naam,
-                                row.bgNummer,
-                                row.bedrag.toDisplayString(),
-                                row.notaOmschr,
-                                row.outcome == ReceiptOutcome::PaysInvoice
-                                    ? QStringLiteral("op nota")
-                                    : QStringLiteral("niet toegewezen: ") + row.reason};
+        const QStringList texts{
+            row.kenmerk, row.naam, row.bgNummer, row.bedrag.toDisplayString(), row.notaOmschr, ReceiptOutcomeText(row)};
         for (int column = 0; column < texts.size(); ++column) {
             QTableWidgetItem *item = readOnlyItem(texts.at(column));
             if (column == 3)
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (column == 5)
+                item->setToolTip(texts.at(column));
             grdOntvangsten->setItem(i, column, item);
         }
     }
     grdOntvangsten->resizeColumnsToContents();
-    lblTotaal->setText(QStringLiteral("Aantal posten: %1       Totaalbedrag: %2       Niet toegewezen: %3")
-                           .arg(plan.rows.size())
-                           .arg(plan.total.toDisplayString())
-                           .arg(plan.unallocated));
+    // Long names do not push what became of the payment out of sight.
+    grdOntvangsten->setColumnWidth(1, qMin(grdOntvangsten->columnWidth(1), 180));
+    QString totals = QStringLiteral("Aantal posten: %1       Totaalbedrag: %2       Niet toegewezen: %3")
+                         .arg(plan.rows.size())
+                         .arg(plan.total.toDisplayString())
+                         .arg(plan.unallocated);
+    if (plan.confirmed + plan.reopened + plan.notBooked > 0)
+        totals += QStringLiteral("\nIncasso's bevestigd: %1 (%2)       Storno's: %3 (%4)       Niet geboekt: %5 (%6)")
+                      .arg(plan.confirmed)
+                      .arg(plan.confirmedTotal.toDisplayString())
+                      .arg(plan.reopened)
+                      .arg(plan.reopenedTotal.toDisplayString())
+                      .arg(plan.notBooked)
+                      .arg(plan.notBookedTotal.toDisplayString());
+    lblTotaal->setText(totals);
 }
 
 void TBetaalDlg::printReceipts(PaymentList list, const ReceiptPlan &plan, const QStringList &headerLines)

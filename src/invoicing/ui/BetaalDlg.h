@@ -52,8 +52,8 @@ public:
     TBetaalDlg(Mode mode, Connection &connection, Progress *progress = nullptr, QWidget *parent = nullptr);
     ~TBetaalDlg() override;
 
-    // False when the club has no collection account ("NoLicRekNr" shown):
-    // the window is not opened.
+    // False when the club has no collection account, neither the old number
+    // nor an IBAN ("NoLicRekNr" shown): the window is not opened.
     bool canOpen() const { return ready; }
 
     // How a list is printed; the preview by default. Tests replace it.
@@ -85,6 +85,8 @@ private:
     bool processTyped();
     bool processFile();
     void chooseFolder();
+    void chooseStatement();
+    void showChosenFormat();
     QString paymentFileName() const;
     PaymentFileFormat chosenFormat() const;
     PaymentFileAction chosenAction() const;
@@ -100,6 +102,7 @@ private:
     ReceiptBooking booking;
     PaymentFileImportResult fileResult;
     QString clubAccount;
+    QString clubIban;
     bool giroClub = false;
     bool ready = false;
     bool changing = false;
@@ -124,5 +127,10 @@ private:
     QGroupBox *grpSoort = nullptr;
     QRadioButton *rbVerwInfo = nullptr;
     QRadioButton *rbTelebankieren = nullptr;
+    QRadioButton *rbGiro = nullptr;
+    QRadioButton *rbCamt053 = nullptr;
+    QGroupBox *grpAfschrift = nullptr;
+    QLineEdit *edtAfschrift = nullptr;
+    QPushButton *btnAfschrift = nullptr;
     QTableWidget *grdOntvangsten = nullptr;
 };
