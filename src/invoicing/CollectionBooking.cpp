@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
-#include <optional>
 
 namespace {
 
@@ -27,9 +26,8 @@ QString payerName(const ClieOpRow &row)
         .left(40);
 }
 
-// Every member's totals follow from its invoices, so that they are right
-// even when an earlier run left them behind; PB_STATUS steps on when a
-// collection is booked and stays when only the totals are brought up to date.
+// PB_STATUS of each collected member steps on. (The member's invoice totals
+// follow its invoices in the database itself.)
 class MemberUpdate
 {
 public:
@@ -37,43 +35,29 @@ public:
         : statement(connection.query())
     {}
 
-    // formerStatus nothing: the totals only. A member that must exist and
-    // does not fails the update; otherwise it is passed over.
-    bool run(const QString &lidRecId, std::optional<int> formerStatus, bool mustExist, QString *error)
+    bool run(const QString &lidRecId, int formerStatus, QString *error)
     {
         bool numeric = false;
         const qint64 recordId = lidRecId.trimmed().toLongLong(&numeric);
         if (!numeric) {
-            if (!mustExist)
-                return true;
             *error = QStringLiteral("De nota's van lid \"%1\" horen bij geen bestaand lid.").arg(lidRecId);
             return false;
         }
-        const bool withStatus = formerStatus.has_value();
-        if (!prepared || preparedWithStatus != withStatus) {
-            const QString sum = QStringLiteral("(SELECT COALESCE(SUM(%1), 0) FROM NOTA WHERE LID_RECID = :ID)");
+        if (!prepared) {
             prepared =
-                statement.prepare(QStringLiteral("UPDATE LEDEN SET %1BETAALD = %2, NOTATOTAAL = %3, DEBET = %4 "
-                                                 "WHERE RECORD_ID = :RECORD_ID")
-                                      .arg(withStatus ? QStringLiteral("PB_STATUS = :STATUS, ") : QString(),
-                                           sum.arg(QStringLiteral("BETAALD")), sum.arg(QStringLiteral("NOTABEDR")),
-                                           sum.arg(QStringLiteral("NOTABEDR - BETAALD"))));
-            preparedWithStatus = withStatus;
+                statement.prepare(QStringLiteral("UPDATE LEDEN SET PB_STATUS = :STATUS WHERE RECORD_ID = :RECORD_ID"));
             if (!prepared) {
                 *error = DatabaseErrorText(statement.lastError());
                 return false;
             }
         }
-        if (withStatus)
-            statement.bindValue(QStringLiteral(":STATUS"),
-                                *formerStatus <= 0 ? QStringLiteral("1") : QStringLiteral("2"));
-        statement.bindValue(QStringLiteral(":ID"), lidRecId.trimmed());
+        statement.bindValue(QStringLiteral(":STATUS"), formerStatus <= 0 ? QStringLiteral("1") : QStringLiteral("2"));
         statement.bindValue(QStringLiteral(":RECORD_ID"), recordId);
         if (!ExecWithLockTimeout(statement)) {
             *error = DatabaseErrorText(statement.lastError());
             return false;
         }
-        if (mustExist && statement.numRowsAffected() != 1) {
+        if (statement.numRowsAffected() != 1) {
             *error = QStringLiteral("Het lid met record %1 bestaat niet meer.").arg(recordId);
             return false;
         }
@@ -83,7 +67,6 @@ public:
 private:
     QSqlQuery statement;
     bool prepared = false;
-    bool preparedWithStatus = false;
 };
 
 // The invoices the rows name, read in the booking's transaction: all at
@@ -135,15 +118,6 @@ CollectionBookingResult bookingFailed(CollectionBookingResult result, Transactio
 }
 
 } // namespace
-
-bool UpdateMemberTotals(Connection &connection, const QStringList &lidRecIds, QString *error)
-{
-    MemberUpdate update(connection);
-    for (const QString &lidRecId : lidRecIds)
-        if (!update.run(lidRecId, std::nullopt, false, error))
-            return false;
-    return true;
-}
 
 QString CollectionBookingBlocker(Connection &)
 {
@@ -208,7 +182,7 @@ CollectionBookingResult BookCollections(Connection &connection, const QList<Clie
     MemberUpdate update(connection);
     for (const auto &[lidRecId, status] : members) {
         QString error;
-        if (!update.run(lidRecId, status, true, &error))
+        if (!update.run(lidRecId, status, &error))
             return bookingFailed(result, transaction, error);
     }
     if (!posting.journal().flushTotals())

@@ -7,7 +7,6 @@
 #include <QDate>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 class Connection;
 class Progress;
@@ -35,11 +34,6 @@ struct CollectionBookingResult
 // writes no file for it.
 CollectionBookingResult BookCollections(Connection &connection, const QList<ClieOpRow> &rows,
                                         const QDate &date = QDate(), Progress *progress = nullptr);
-
-// Sets BETAALD, NOTATOTAAL and DEBET of each member to the sums of its
-// invoices, in the connection's open transaction; PB_STATUS stays. A record
-// id that names no member is passed over. False with the reason.
-bool UpdateMemberTotals(Connection &connection, const QStringList &lidRecIds, QString *error);
 
 // The reason the collections cannot be booked with the bookkeeping as it is
 // set (debtors or payments account missing); empty when they can.

@@ -463,19 +463,6 @@ bool ReceiptBooking::Book(const ReceiptPlan &plan, const ReceiptBookingOptions &
             return failed(QStringLiteral("%1%2: %3").arg(where, what, problem));
         }
     }
-    // The members' totals follow their invoices, as after a collection.
-    // (Only members that exist: an invoice can outlive its member.)
-    QStringList members;
-    QSet<QString> seen;
-    for (const Invoice &invoice : std::as_const(work)) {
-        const QString member = invoice.lidRecId.trimmed();
-        if (names.contains(member) && !seen.contains(member)) {
-            seen.insert(member);
-            members.append(member);
-        }
-    }
-    if (!UpdateMemberTotals(connection, members, &problem))
-        return failed(problem);
     if (!posting.journal().flushTotals())
         return failed(posting.journal().errorText());
     if (progress)
