@@ -395,30 +395,40 @@ void TOpenFactDlg::boekBetalingen()
         QStringLiteral("Geboekt: %1 betaling(en), totaal %2").arg(result.paid).arg(result.total.toDisplayString()));
 }
 
-void TOpenFactDlg::maakBetaalbestand()
+std::optional<TOpenFactDlg::PaymentFilePlace> TOpenFactDlg::askPaymentFilePlace(const QString &fileKind,
+                                                                                const QString &defaultFolder)
 {
     const PaymentFileCheck check = CheckPaymentFile(db());
     if (!check.error.isEmpty()) {
         ShowError(check.error);
-        return;
+        return std::nullopt;
     }
-    const bool production =
-        SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieBet"), 0) != 0;
-    const QString test = production ? QString() : QStringLiteral("TEST-");
-    QString folder = PaymentFileFolder();
-    if (!folderQuestion()(this, QStringLiteral("Plaats van het ") + test + QStringLiteral("bestand"),
+    PaymentFilePlace place;
+    place.production = SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieBet"), 0) != 0;
+    place.testPrefix = place.production ? QString() : QStringLiteral("TEST-");
+    place.folder = defaultFolder;
+    if (!folderQuestion()(this, QStringLiteral("Plaats van het ") + place.testPrefix + fileKind,
                           QStringLiteral("Aantal betalingen: %1\rTotaal bedrag: %2\r%3Bestand zal worden geplaatst in")
                               .arg(check.count)
-                              .arg(check.total.toDisplayString(), test),
-                          folder))
+                              .arg(check.total.toDisplayString(), place.testPrefix),
+                          place.folder))
+        return std::nullopt;
+    return place;
+}
+
+void TOpenFactDlg::maakBetaalbestand()
+{
+    const std::optional<PaymentFilePlace> place = askPaymentFilePlace(QStringLiteral("bestand"), PaymentFileFolder());
+    if (!place)
         return;
+    const QString &test = place->testPrefix;
     PaymentFileRequest request;
     request.description = edtOmschrijving->text().trimmed();
     request.processingDate = edtVerwerkingsdatum->date();
     request.payingAccount = edtBankreknr->text();
     request.duplicate = chkDuplicaat->isChecked();
-    request.folder = folder;
-    request.production = production;
+    request.folder = place->folder;
+    request.production = place->production;
     TProgressDlg progress(this);
     const PaymentFileResult result = MaakBetaalbestand(db(), request, &progress);
     if (!result.ok) {
@@ -443,26 +453,16 @@ void TOpenFactDlg::maakBetaalbestand()
 
 void TOpenFactDlg::maakSepaBetaalbestand()
 {
-    const PaymentFileCheck check = CheckPaymentFile(db());
-    if (!check.error.isEmpty()) {
-        ShowError(check.error);
+    const std::optional<PaymentFilePlace> place =
+        askPaymentFilePlace(QStringLiteral("SEPA-bestand"), SepaPaymentFileFolder());
+    if (!place)
         return;
-    }
-    const bool production =
-        SysVars().GetInteger(QStringLiteral("Diversen"), QStringLiteral("TestProductieBet"), 0) != 0;
-    const QString test = production ? QString() : QStringLiteral("TEST-");
-    QString folder = SepaPaymentFileFolder();
-    if (!folderQuestion()(this, QStringLiteral("Plaats van het ") + test + QStringLiteral("SEPA-bestand"),
-                          QStringLiteral("Aantal betalingen: %1\rTotaal bedrag: %2\r%3Bestand zal worden geplaatst in")
-                              .arg(check.count)
-                              .arg(check.total.toDisplayString(), test),
-                          folder))
-        return;
+    const QString &test = place->testPrefix;
     SepaPaymentRequest request;
     request.description = edtSepaOmschrijving->text().trimmed();
     request.executionDate = edtUitvoeringsdatum->date();
-    request.folder = folder;
-    request.production = production;
+    request.folder = place->folder;
+    request.production = place->production;
     request.repeatEarlierFiles = chkSepaOpnieuw->isChecked();
     TProgressDlg progress(this);
     const SepaPaymentRunResult result = MaakSepaBetaalbestand(db(), request, &progress);
@@ -492,7 +492,8 @@ void TOpenFactDlg::maakSepaBetaalbestand()
             .arg(test, QDir::toNativeSeparators(result.filePath))
             .arg(result.file.count)
             .arg(result.file.total.toDisplayString(),
-                 production ? QStringLiteral("\nDe betaalde facturen hebben bestandsnummer %1.").arg(result.fileNumber)
-                            : QString(),
+                 place->production
+                     ? QStringLiteral("\nDe betaalde facturen hebben bestandsnummer %1.").arg(result.fileNumber)
+                     : QString(),
                  leftOutText));
 }

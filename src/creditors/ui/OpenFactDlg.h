@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class TAccountCombo;
 class QCheckBox;
@@ -79,6 +80,16 @@ private:
     void boekBetalingen();
     void maakBetaalbestand();
     void maakSepaBetaalbestand();
+    // Where a payment file goes, and whether it is a production file.
+    struct PaymentFilePlace
+    {
+        QString folder;
+        bool production = false;
+        QString testPrefix; // "TEST-" for a test file
+    };
+    // Checks the marked invoices and asks where the file (fileKind: "bestand",
+    // "SEPA-bestand") goes; nothing when there is nothing to pay or the user cancels.
+    std::optional<PaymentFilePlace> askPaymentFilePlace(const QString &fileKind, const QString &defaultFolder);
     QString currentId() const;
     void print(int mode, const QStringList &headerLines);
 
