@@ -154,8 +154,8 @@ QString InvoiceLineReference(Connection &connection, const QString &refveld, con
         query.addBindValue(recordId);
         if (!query.exec() || !query.next())
             return QString();
-        return MemberDisplayName(MemberNameStyle::InitialsFirst, query.value(0).toString().trimmed(), query.value(1).toString().trimmed(),
-                                 query.value(2).toString().trimmed());
+        return MemberDisplayName(MemberNameStyle::InitialsFirst, query.value(0).toString().trimmed(),
+                                 query.value(1).toString().trimmed(), query.value(2).toString().trimmed());
     }
     // The column is taken from the catalogue, never from the stored text.
     const QStringList known = columns.isEmpty() ? TableColumns(connection, QStringLiteral("V_LEDEN")) : columns;
@@ -185,6 +185,25 @@ QString MakeInvoiceId(const QString &recordId, const QDateTime &moment)
     const qint64 day = moment.date().toJulianDay() - dayZero;
     const qint64 hundredths = moment.time().msecsSinceStartOfDay() / 10;
     return prefix + hex(day, 5) + hex(hundredths, 6);
+}
+
+QString FreeInvoiceId(Connection &connection, InvoiceTable table, const QString &recordId, QDateTime moment,
+                      const QString &taken)
+{
+    QSqlQuery probe = connection.query();
+    probe.prepare(table == InvoiceTable::Sales ? QStringLiteral("SELECT 1 FROM NOTA WHERE NOTA_RECID = ?")
+                                               : QStringLiteral("SELECT 1 FROM CREDNOTA WHERE FACTUURID = ?"));
+    for (int attempt = 0; attempt < 10000; ++attempt, moment = moment.addMSecs(10)) {
+        const QString id = MakeInvoiceId(recordId, moment);
+        if (id == taken)
+            continue;
+        probe.addBindValue(id);
+        if (!probe.exec())
+            return QString();
+        if (!probe.next())
+            return id;
+    }
+    return QString();
 }
 
 Money VatOnTop(Money amount, qint64 percentHundredths)
@@ -294,22 +313,10 @@ VatSplit InvoicePosting::BerekenBTW(Money baseAmount, Money feeAmount, const QSt
 
 QString InvoicePosting::newInvoiceId(const QString &recordId, QDateTime moment)
 {
-    // Two invoices made within one hundredth of a second, here or on another
-    // workstation, would share an id: the next free hundredth is taken.
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        const QString id = MakeInvoiceId(recordId, moment);
-        if (id != lastId) {
-            QSqlQuery probe = connection.query();
-            probe.prepare(QStringLiteral("SELECT 1 FROM NOTA WHERE NOTA_RECID = ?"));
-            probe.addBindValue(id);
-            if (!probe.exec())
-                return QString();
-            if (!probe.next())
-                return lastId = id;
-        }
-        moment = moment.addMSecs(10);
-    }
-    return QString();
+    const QString id = FreeInvoiceId(connection, InvoiceTable::Sales, recordId, moment, lastId);
+    if (!id.isEmpty())
+        lastId = id;
+    return id;
 }
 
 bool InvoicePosting::insertInvoice(const Invoice &invoice)

@@ -63,6 +63,18 @@ QString InvoiceLineReference(Connection &connection, const QString &refveld, con
 // the time of day in hundredths of a second as 6.
 QString MakeInvoiceId(const QString &recordId, const QDateTime &moment);
 
+// Which invoices an id must be free among: the members' (NOTA) or the
+// purchase invoices (CREDNOTA).
+enum class InvoiceTable { Sales, Purchase };
+
+// MakeInvoiceId for the moment, or for the next hundredth of a second that
+// no invoice in the table holds yet (and that is not taken, an id given out
+// but not yet written): two invoices made within one hundredth of a second,
+// here or on another workstation, would otherwise share an id. Empty when
+// the table cannot be read.
+QString FreeInvoiceId(Connection &connection, InvoiceTable table, const QString &recordId, QDateTime moment,
+                      const QString &taken = QString());
+
 // The VAT split of an invoice's two parts (BerekenBTW).
 struct VatSplit
 {

@@ -142,7 +142,12 @@ bool PostManualEntry(Connection &connection, const BookkeepingSettings &settings
 
     if (purchase) {
         const QString creditor = entry.creditorName.trimmed().toUpper();
-        const QString invoiceId = MakeInvoiceId(creditor, QDateTime::currentDateTime());
+        const QString invoiceId =
+            FreeInvoiceId(connection, InvoiceTable::Purchase, creditor, QDateTime::currentDateTime());
+        if (invoiceId.isEmpty()) {
+            *error = QStringLiteral("Er kon geen nummer voor de inkoopfactuur worden bepaald.");
+            return false;
+        }
         if (!call(connection, QStringLiteral("SP_CREDNOTA_ADD1"),
                   {creditor, invoiceId, entry.invoiceNumber.left(13), totals.credit.toString(), entry.date,
                    first.description.left(30)},

@@ -164,15 +164,6 @@ int RunSepaPaymentsCommand(const QStringList &arguments, const QString &iniPath)
     Options options;
     if (const int status = parse(arguments, &options))
         return status < 0 ? 0 : status;
-    Connection connection(QStringLiteral("sepa-payments"));
-    ConnectionParams params;
-    QString error;
-    if (!OpenCommandLineDatabase(connection, iniPath, options.database, &params, &error)) {
-        PrintCommandError(error);
-        return 1;
-    }
-    Connection::setDefault(&connection);
-    const int status = runWith(connection, options);
-    Connection::setDefault(nullptr);
-    return status;
+    return RunOnCommandLineDatabase(QStringLiteral("sepa-payments"), iniPath, options.database,
+                                    [&](Connection &connection) { return runWith(connection, options); });
 }

@@ -151,15 +151,6 @@ int RunSepaCollectionCommand(const QStringList &arguments, const QString &iniPat
     Options options;
     if (const int status = parse(arguments, &options))
         return status < 0 ? 0 : status;
-    Connection connection(QStringLiteral("sepa-collection"));
-    ConnectionParams params;
-    QString error;
-    if (!OpenCommandLineDatabase(connection, iniPath, options.database, &params, &error)) {
-        PrintCommandError(error);
-        return 1;
-    }
-    Connection::setDefault(&connection);
-    const int status = runWith(connection, options);
-    Connection::setDefault(nullptr);
-    return status;
+    return RunOnCommandLineDatabase(QStringLiteral("sepa-collection"), iniPath, options.database,
+                                    [&](Connection &connection) { return runWith(connection, options); });
 }

@@ -1,5 +1,6 @@
 #include "CommandLineDatabase.h"
 
+#include "CommandLineOutput.h"
 #include "IniSettings.h"
 
 #include <QFileInfo>
@@ -21,4 +22,20 @@ bool OpenCommandLineDatabase(Connection &connection, const QString &iniPath, con
         return false;
     }
     return connection.open(*params, error);
+}
+
+int RunOnCommandLineDatabase(const QString &connectionName, const QString &iniPath, const QString &databaseOption,
+                             const std::function<int(Connection &)> &run)
+{
+    Connection connection(connectionName);
+    ConnectionParams params;
+    QString error;
+    if (!OpenCommandLineDatabase(connection, iniPath, databaseOption, &params, &error)) {
+        PrintCommandError(error);
+        return 1;
+    }
+    Connection::setDefault(&connection);
+    const int status = run(connection);
+    Connection::setDefault(nullptr);
+    return status;
 }

@@ -85,6 +85,8 @@ private slots:
     void vatIsSplitOnExactCents_data();
     void vatIsSplitOnExactCents();
     void invoiceIdsFollowTheRecordIdentifierRule();
+    void anIdTakenInTheSameHundredthMovesOn_data();
+    void anIdTakenInTheSameHundredthMovesOn();
     void newInvoiceCarriesItsVatParts();
     void unknownAccountMakesNoInvoice();
 
@@ -252,6 +254,35 @@ void TestPosting::invoiceIdsFollowTheRecordIdentifierRule()
     QCOMPARE(MakeInvoiceId(QStringLiteral("12"), moment), QStringLiteral("12_0B53441EB01"));
     QCOMPARE(MakeInvoiceId(QStringLiteral("a b"), moment).left(3), QStringLiteral("A_B"));
     QCOMPARE(MakeInvoiceId(QStringLiteral("12345"), moment).size(), 14);
+}
+
+void TestPosting::anIdTakenInTheSameHundredthMovesOn_data()
+{
+    QTest::addColumn<int>("table");
+    QTest::newRow("nota") << int(InvoiceTable::Sales);
+    QTest::newRow("inkoopfactuur") << int(InvoiceTable::Purchase);
+}
+
+// Two purchase invoices of one creditor entered within a hundredth of a
+// second, on two workstations say, would otherwise share a key.
+void TestPosting::anIdTakenInTheSameHundredthMovesOn()
+{
+    QFETCH(int, table);
+    BookkeepingDatabase db;
+    const QDateTime moment(QDate(2027, 1, 1), QTime(12, 0, 0, 10));
+    const QString first = MakeInvoiceId(QStringLiteral("DRU"), moment);
+    const QString next = MakeInvoiceId(QStringLiteral("DRU"), moment.addMSecs(10));
+    const InvoiceTable kind = InvoiceTable(table);
+    QCOMPARE(FreeInvoiceId(db.connection(), kind, QStringLiteral("DRU"), moment), first);
+    QVERIFY(RunStatement(db.connection(),
+                         kind == InvoiceTable::Sales
+                             ? QStringLiteral("INSERT INTO NOTA (NOTA_RECID, LID_RECID, NOTABEDR) VALUES (?, '1', 1)")
+                             : QStringLiteral("INSERT INTO CREDNOTA (FACTUURID, NAAM, BEDRAG) VALUES (?, 'DRU', 1)"),
+                         {first}));
+    QCOMPARE(FreeInvoiceId(db.connection(), kind, QStringLiteral("DRU"), moment), next);
+    // An id given out but not yet written is passed over too.
+    QCOMPARE(FreeInvoiceId(db.connection(), kind, QStringLiteral("DRU"), moment, next),
+             MakeInvoiceId(QStringLiteral("DRU"), moment.addMSecs(20)));
 }
 
 void TestPosting::newInvoiceCarriesItsVatParts()
