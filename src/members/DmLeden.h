@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <optional>
 
 // What a member save does besides writing the member.
 struct MemberSaveOptions
@@ -253,6 +254,15 @@ public:
     QStringList MemberFieldLabels();
     QString FieldNameForLabel(const QString &label);
 
+    // Whether member numbers are alphanumeric ("Basis"/"Lidnummers" is 1);
+    // nothing when the setting cannot be read. Read at every save, unless a
+    // bulk operation pinned it.
+    std::optional<bool> AlphanumericNumbers() const;
+    // While a bulk operation saves member after member it reads the setting
+    // once: every save of the run uses that value. Unpin ends the run.
+    void PinMemberNumberSetting();
+    void UnpinMemberNumberSetting() { pinnedAlphanumeric.reset(); }
+
     // Which choice the CHECKED field of InstellenKolommen shows.
     enum class ColumnChoice { List, Form, Export };
     void SetColumnChoice(ColumnChoice choice) { columnChoice = choice; }
@@ -298,6 +308,7 @@ private:
     MemberSaveOptions saveOptions;
     bool postingMember = false; // inside PostMember
     ColumnChoice columnChoice = ColumnChoice::List;
+    std::optional<bool> pinnedAlphanumeric;
 
     // Rows of the other household members that the last save changed, to be
     // brought up to date in the dataset once the save is posted.

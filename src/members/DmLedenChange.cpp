@@ -7,7 +7,6 @@
 #include "CardRules.h"
 #include "MemberCardRules.h"
 
-#include "core/QrxSysteemVar.h"
 #include "shared/DateRules.h"
 #include "shared/IniSettings.h"
 #include "shared/MemberRules.h"
@@ -77,9 +76,8 @@ QString TdmLeden::prepareMemberChange(ClientDataset &members, bool isNew, bool m
 {
     // The number as it is stored, also when the field was never left.
     if (members.hasField(lidnr) && !IsBlank(members.value(lidnr)))
-        members.setValue(lidnr, NormaliseMemberNumber(members.value(lidnr).toString(),
-                                                      SysVars().GetInteger(QStringLiteral("Basis"),
-                                                                           QStringLiteral("Lidnummers"), 0) == 1));
+        members.setValue(lidnr,
+                         NormaliseMemberNumber(members.value(lidnr).toString(), AlphanumericNumbers().value_or(false)));
     if (const QString field = CheckMemberRecord(members); !field.isEmpty())
         return field;
     if (isNew) {

@@ -51,7 +51,7 @@ QString TdmLeden::NextMemberNumber()
         if (!taken.ok || taken.outputs.value(QStringLiteral("BESTAAT")).toInt() == 0)
             break;
     }
-    const std::optional<bool> alphanumeric = AlphanumericMemberNumbers();
+    const std::optional<bool> alphanumeric = AlphanumericNumbers();
     if (!alphanumeric)
         return QString();
     return NormaliseMemberNumber(QString::number(candidate), *alphanumeric);
@@ -90,6 +90,16 @@ FieldCheck TdmLeden::CheckGeneral(ClientDataset &members, const QString &field)
     return generalCheck(members, field);
 }
 
+std::optional<bool> TdmLeden::AlphanumericNumbers() const
+{
+    return pinnedAlphanumeric ? pinnedAlphanumeric : AlphanumericMemberNumbers();
+}
+
+void TdmLeden::PinMemberNumberSetting()
+{
+    pinnedAlphanumeric = AlphanumericMemberNumbers();
+}
+
 FieldCheck TdmLeden::CheckLidnr(ClientDataset &members, const QString &field)
 {
     const FieldCheck general = generalCheck(members, field);
@@ -100,7 +110,7 @@ FieldCheck TdmLeden::CheckLidnr(ClientDataset &members, const QString &field)
     const QString typed = textOf(members, field);
     if (remembered.isEmpty() || typed.trimmed().isEmpty())
         return FieldCheck::pass();
-    const std::optional<bool> alphanumeric = AlphanumericMemberNumbers();
+    const std::optional<bool> alphanumeric = AlphanumericNumbers();
     if (!alphanumeric)
         return FieldCheck::fail(memberNumberSettingUnread);
     const QString normalised = NormaliseMemberNumber(typed, *alphanumeric);

@@ -13,6 +13,7 @@ SelectionWalk::SelectionWalk(TdmLeden &data)
     : module(data)
     , dataset(data.Leden)
 {
+    module.PinMemberNumberSetting();
     wasOpen = dataset.isOpen();
     query = dataset.queryText();
     queryValues = dataset.queryValues();
@@ -26,6 +27,7 @@ SelectionWalk::SelectionWalk(TdmLeden &data)
 
 SelectionWalk::~SelectionWalk()
 {
+    module.UnpinMemberNumberSetting();
     dataset.close();
     dataset.setFiltered(false);
     dataset.setFilter(QString());
