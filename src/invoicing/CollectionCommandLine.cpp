@@ -4,8 +4,6 @@
 #include "CollectionRows.h"
 
 #include "core/QrxSysteemVar.h"
-#include "members/DmLeden.h"
-#include "selections/SelectionByName.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
@@ -90,29 +88,16 @@ int parse(const QStringList &arguments, Options *options)
 
 int runWith(Connection &connection, Options &options)
 {
-    CollectionRowsRequest gather;
-    QString error;
-    if (!options.selection.isEmpty()) {
-        gather.members = MemberSelectionByNameOrNumber(connection, options.selection, &error);
-        if (!gather.members) {
-            PrintCommandError(error);
-            return 1;
-        }
-    }
-    TdmLeden members;
     SilentProgress progress;
-    const CollectionRowsResult rows = GatherCollectionRows(connection, members, gather, &progress);
-    if (!rows.ok) {
-        PrintCommandError(rows.error);
-        return 1;
-    }
-    if (rows.rows.isEmpty()) {
-        PrintCommandError(QStringLiteral("Geen enkele nota voldoet aan de opgegeven selectievoorwaarden: er zijn geen "
-                                         "openstaande nota's van leden die per incasso betalen."));
+    QString error;
+    const std::optional<QList<ClieOpRow>> rows =
+        GatherRowsOfSelection(connection, options.selection, true, &progress, &error);
+    if (!rows) {
+        PrintCommandError(error);
         return 1;
     }
     ClieOpFileRequest &request = options.request;
-    request.rows = rows.rows;
+    request.rows = *rows;
     request.principalAccount = SysVars().GetClubData(TQrxSysteemVar::ClubItem::CollectionAccount).trimmed();
     const CollectionRunResult result = RunCollection(connection, request, &progress);
     if (!result.ok) {

@@ -6,6 +6,7 @@
 #include "members/DmLeden.h"
 #include "members/IndexSpecs.h"
 #include "selections/ApplySelection.h"
+#include "selections/SelectionByName.h"
 #include "shared/Connection.h"
 #include "shared/Progress.h"
 
@@ -163,4 +164,28 @@ CollectionRowsResult GatherCollectionRows(Connection &connection, TdmLeden &memb
         progress->Finish();
     result.ok = true;
     return result;
+}
+
+std::optional<QList<ClieOpRow>> GatherRowsOfSelection(Connection &connection, const QString &selection,
+                                                      bool requireAccount, Progress *progress, QString *error)
+{
+    CollectionRowsRequest gather;
+    gather.requireAccount = requireAccount;
+    if (!selection.isEmpty()) {
+        gather.members = MemberSelectionByNameOrNumber(connection, selection, error);
+        if (!gather.members)
+            return std::nullopt;
+    }
+    TdmLeden members;
+    const CollectionRowsResult rows = GatherCollectionRows(connection, members, gather, progress);
+    if (!rows.ok) {
+        *error = rows.error;
+        return std::nullopt;
+    }
+    if (rows.rows.isEmpty()) {
+        *error = QStringLiteral("Geen enkele nota voldoet aan de opgegeven selectievoorwaarden: er zijn geen "
+                                "openstaande nota's van leden die per incasso betalen.");
+        return std::nullopt;
+    }
+    return rows.rows;
 }

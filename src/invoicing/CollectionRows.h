@@ -49,3 +49,10 @@ struct CollectionRowsResult
 // caller tells the user "Niets gevonden". Reads only; writes nothing.
 CollectionRowsResult GatherCollectionRows(Connection &connection, TdmLeden &members,
                                           const CollectionRowsRequest &request, Progress *progress = nullptr);
+
+// What the collection commands collect: the rows of the members of a stored
+// member selection (its name or number; empty: every current member).
+// Nothing, with the Dutch reason in error, when the selection is unknown,
+// the rows cannot be gathered or no invoice is open for collection.
+std::optional<QList<ClieOpRow>> GatherRowsOfSelection(Connection &connection, const QString &selection,
+                                                      bool requireAccount, Progress *progress, QString *error);

@@ -3,8 +3,6 @@
 #include "CollectionRows.h"
 #include "SepaCollection.h"
 
-#include "members/DmLeden.h"
-#include "selections/SelectionByName.h"
 #include "shared/CommandLineDatabase.h"
 #include "shared/CommandLineOutput.h"
 #include "shared/Connection.h"
@@ -97,29 +95,15 @@ void printLeftOut(const QList<SepaSkippedItem> &leftOut)
 
 int runWith(Connection &connection, Options &options)
 {
-    CollectionRowsRequest gather;
-    gather.requireAccount = false;
-    QString error;
-    if (!options.selection.isEmpty()) {
-        gather.members = MemberSelectionByNameOrNumber(connection, options.selection, &error);
-        if (!gather.members) {
-            PrintCommandError(error);
-            return 1;
-        }
-    }
-    TdmLeden members;
     SilentProgress progress;
-    const CollectionRowsResult rows = GatherCollectionRows(connection, members, gather, &progress);
-    if (!rows.ok) {
-        PrintCommandError(rows.error);
+    QString error;
+    const std::optional<QList<ClieOpRow>> rows =
+        GatherRowsOfSelection(connection, options.selection, false, &progress, &error);
+    if (!rows) {
+        PrintCommandError(error);
         return 1;
     }
-    if (rows.rows.isEmpty()) {
-        PrintCommandError(QStringLiteral("Geen enkele nota voldoet aan de opgegeven selectievoorwaarden: er zijn geen "
-                                         "openstaande nota's van leden die per incasso betalen."));
-        return 1;
-    }
-    options.request.rows = rows.rows;
+    options.request.rows = *rows;
     const SepaCollectionRunResult result = RunSepaCollection(connection, options.request, &progress);
     printLeftOut(result.leftOut);
     if (!result.ok) {
